@@ -1,0 +1,50 @@
+# Build type for CMake: Release, Debug, RelWithDebInfo
+BUILD_TYPE ?= RelWithDebInfo
+BUILD_DIR ?= build
+# Extra CMake flags which extend the default set
+CMAKE_EXTRA_FLAGS ?=
+# Where `make install` puts the program
+PREFIX ?= /usr/local
+
+# Debian packages the program needs to build and run, and what the tests need on top
+BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
+TEST_PACKAGES := uchardet
+
+SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+
+.PHONY: all deps test-deps run test bench install clean distclean
+
+all: $(BUILD_DIR)/.configured
+	cmake --build $(BUILD_DIR) --parallel
+
+# Installs only what is missing, so a prepared machine needs no network.
+deps:
+	@missing=$$(for p in $(BUILD_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+test-deps: deps
+	@missing=$$(for p in $(TEST_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+$(BUILD_DIR)/.configured: CMakeLists.txt tests/CMakeLists.txt | deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_EXTRA_FLAGS)
+	touch $@
+
+run: deps all
+	./$(BUILD_DIR)/pernora
+
+test: test-deps all
+	cd $(BUILD_DIR) && ctest --output-on-failure
+
+install: all
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+clean:
+	cmake --build $(BUILD_DIR) --target clean
+
+distclean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,124 @@
+#include "converterapp.h"
+#include "decoder.h"
+#include "fileio.h"
+#include "naming.h"
+#include "oserror.h"
+#include "pathtext.h"
+
+#include <QMessageBox>
+
+#include <uchardet/uchardet.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
+
+namespace {
+
+// The detector counts lengths in 32 bits inside, so it is fed in pieces.
+constexpr std::size_t detector_chunk = std::size_t(1) << 30;
+
+struct DetectorDeleter
+{
+    void operator()(uchardet *detector) const { uchardet_delete(detector); }
+};
+
+// Whether path names a regular file, following links. Missing paths are simply
+// not files; any other failure to look is an error.
+bool is_regular_file(const std::string &path, mode_t &mode)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == EBADF || errno == ELOOP)
+            return false;
+        throw OsError(errno, path);
+    }
+    mode = st.st_mode;
+    return S_ISREG(st.st_mode);
+}
+
+// Creates the copy under the first free name. A name that turns up taken between
+// the check and the creation (even by a dangling link) moves on to the next one.
+OutputFile create_output(const std::string &directory, const std::string &filename, mode_t mode,
+                         std::string &out_path)
+{
+    for (std::uint64_t i = 0;; ++i) {
+        i = first_free_candidate(directory, filename, i);
+        out_path = output_candidate(directory, filename, i);
+        const int fd = create_new_file(out_path, mode);
+        if (fd >= 0)
+            return OutputFile(fd);
+    }
+}
+
+} // namespace
+
+void ConverterApp::convert_dropped_files()
+{
+    if (paths.empty()) {
+        QMessageBox::information(this, QStringLiteral("情報"),
+                                 QStringLiteral("変換するファイルがありません。ファイルをドロップしてください。"));
+        return;
+    }
+
+    for (const std::string &path : paths) {
+        try {
+            convert_file(path);
+        } catch (const std::bad_alloc &) {
+            log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> out of memory"));
+        } catch (const std::exception &e) {
+            log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(e.what()));
+        }
+    }
+
+    QMessageBox::information(this, QStringLiteral("完了"),
+                             QStringLiteral("変換処理が完了しました。ログを確認してください。"));
+}
+
+void ConverterApp::convert_file(const std::string &path)
+{
+    mode_t mode = 0;
+    if (!is_regular_file(path, mode)) {
+        log(QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path));
+        return;
+    }
+
+    const FileContent input = read_file(path);
+    QString label = detect_encoding(input.view());
+    std::unique_ptr<Decoder> decoder;
+    try {
+        decoder = make_decoder(label.toStdString());
+    } catch (const DecoderRefused &) {
+        decoder = make_utf8_decoder();
+        label = QStringLiteral("utf-8 (forced)");
+    }
+
+    std::string out_path;
+    // The copy is readable by no one who cannot read the input.
+    OutputFile output = create_output(parent_directory(path), last_component(path), mode & 0666, out_path);
+    decoder->decode(input.view(), output);
+    output.close();
+
+    log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), label, display_path(out_path)));
+}
+
+QString ConverterApp::detect_encoding(std::string_view data) const
+{
+    const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
+    for (std::size_t offset = 0; offset < data.size(); offset += detector_chunk) {
+        const std::string_view piece = data.substr(offset, detector_chunk);
+        if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)
+            throw std::bad_alloc();
+    }
+    uchardet_data_end(detector.get());
+    const char *name = uchardet_get_charset(detector.get());
+    if (!name || !*name)
+        return QStringLiteral("utf-8");
+    return QString::fromLatin1(name);
+}
+
+std::string ConverterApp::unique_output_path(const std::string &directory, const std::string &filename) const
+{
+    return output_candidate(directory, filename, first_free_candidate(directory, filename, 0));
+}

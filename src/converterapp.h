@@ -1,0 +1,52 @@
+#ifndef PERNORA_CONVERTERAPP_H
+#define PERNORA_CONVERTERAPP_H
+
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+// The one window of the program: it holds the dropped paths and the log, and
+// converts every listed file to a UTF-8 copy beside it when the button is pressed.
+//
+// Paths are kept as the bytes the file system uses, so that names that are not
+// valid UTF-8, or that contain line breaks, are converted exactly as dropped.
+class ConverterApp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ConverterApp(QWidget *parent = nullptr);
+
+    void log(const QString &msg);
+
+    void convert_dropped_files();
+    void convert_file(const std::string &path);
+    QString detect_encoding(std::string_view data) const;
+    std::string unique_output_path(const std::string &directory, const std::string &filename) const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void add_dropped_paths(const std::vector<std::string> &dropped);
+
+    QLabel *info_label = nullptr;
+    QTextEdit *paths_box = nullptr;
+    QPushButton *convert_button = nullptr;
+    QTextEdit *log_box = nullptr;
+
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> listed;
+};
+
+#endif

@@ -1,0 +1,34 @@
+#ifndef PERNORA_DECODER_H
+#define PERNORA_DECODER_H
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class ByteSink;
+
+// Turns a whole input in one encoding into UTF-8, handed to the sink in bounded
+// pieces. Every invalid or unmappable sequence becomes U+FFFD, so decoding
+// never stops early; a byte-order mark at the start is consumed.
+class Decoder
+{
+public:
+    virtual ~Decoder() = default;
+    virtual void decode(std::string_view input, ByteSink &out) = 0;
+};
+
+// The decoder does not know the encoding name it was asked for.
+class DecoderRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The decoder for an encoding name as the detector reports it.
+// Throws DecoderRefused for a name no decoder knows.
+std::unique_ptr<Decoder> make_decoder(const std::string &name);
+
+std::unique_ptr<Decoder> make_utf8_decoder();
+
+#endif

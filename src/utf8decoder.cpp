@@ -1,0 +1,90 @@
+#include "decoder.h"
+#include "fileio.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const char replacement[] = "\xEF\xBF\xBD";
+
+// Length of the well-formed UTF-8 sequence at p, or of its maximal subpart
+// (the longest prefix that could still start one) as a negative number.
+// Ranges are those of the Unicode Standard, table 3-7.
+int sequence_length(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char lead = p[0];
+    int length;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;   // overlong
+        else if (lead == 0xED)
+            high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;   // overlong
+        else if (lead == 0xF4)
+            high = 0x8F;  // past U+10FFFF
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (p + i == end || p[i] < low || p[i] > high)
+            return -i;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+bool is_ascii_word(const unsigned char *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ull) == 0;
+}
+
+class Utf8Decoder : public Decoder
+{
+public:
+    void decode(std::string_view input, ByteSink &out) override
+    {
+        auto p = reinterpret_cast<const unsigned char *>(input.data());
+        const auto end = p + input.size();
+        if (input.substr(0, 3) == "\xEF\xBB\xBF")
+            p += 3;
+
+        // Valid runs are handed on as they stand; only bad sequences are rewritten.
+        const unsigned char *run = p;
+        while (p < end) {
+            if (end - p >= 8 && is_ascii_word(p)) {
+                p += 8;
+            } else if (*p < 0x80) {
+                ++p;
+            } else {
+                const int length = sequence_length(p, end);
+                if (length > 0) {
+                    p += length;
+                    continue;
+                }
+                out.write(reinterpret_cast<const char *>(run), std::size_t(p - run));
+                out.write(replacement, 3);
+                p += -length;
+                run = p;
+            }
+        }
+        out.write(reinterpret_cast<const char *>(run), std::size_t(p - run));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Decoder> make_utf8_decoder()
+{
+    return std::make_unique<Utf8Decoder>();
+}

@@ -1,0 +1,256 @@
+#include "converterapp.h"
+#include "testutil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testutil;
+
+class tst_Conversion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void empty_list_asks_for_files();
+    void converts_files_to_utf8_data();
+    void converts_files_to_utf8();
+    void skips_what_is_not_a_file();
+    void errors_are_logged_and_the_run_goes_on_data();
+    void errors_are_logged_and_the_run_goes_on();
+    void converting_again_numbers_the_copies();
+    void names_are_converted_exactly_as_dropped_data();
+    void names_are_converted_exactly_as_dropped();
+    void never_writes_through_a_link();
+    void copy_is_no_more_readable_than_its_input_data();
+    void copy_is_no_more_readable_than_its_input();
+
+private:
+    std::string path(const std::string &name) const { return base + "/" + name; }
+    QString shown(const std::string &name) const { return QString::fromStdString(path(name)); }
+    BoxSeen run(ConverterApp &window) const;
+
+    QTemporaryDir *dir = nullptr;
+    std::string base;
+};
+
+void tst_Conversion::init()
+{
+    dir = new QTemporaryDir;
+    QVERIFY(dir->isValid());
+    base = dir->path().toStdString();
+    // Tests that drop privileges still need to reach the folder.
+    chmod(base.c_str(), 0777);
+}
+
+void tst_Conversion::cleanup()
+{
+    chmod(base.c_str(), 0777);
+    delete dir;
+}
+
+BoxSeen tst_Conversion::run(ConverterApp &window) const
+{
+    return close_boxes_during([&] { window.convert_dropped_files(); });
+}
+
+static const QString done_title = "完了";
+static const QString done_text = "変換処理が完了しました。ログを確認してください。";
+
+void tst_Conversion::empty_list_asks_for_files()
+{
+    ConverterApp window;
+    const BoxSeen box = close_boxes_during([&] { window.convert_dropped_files(); });
+    QCOMPARE(box.title, QString("情報"));
+    QCOMPARE(box.text, QString("変換するファイルがありません。ファイルをドロップしてください。"));
+    QCOMPARE(box.buttons, 1);
+    QCOMPARE(plain_text(window, "log_box"), QString());
+}
+
+void tst_Conversion::converts_files_to_utf8_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QByteArray>("output");
+
+    QTest::newRow("empty") << QByteArray() << "utf-8" << QByteArray();
+    QTest::newRow("utf8-copied") << QByteArray("hello, 世界\n") << "UTF-8" << QByteArray("hello, 世界\n");
+    QTest::newRow("utf8-bom-dropped") << QByteArray("\xEF\xBB\xBFhello, 世界\r\n") << "UTF-8" << QByteArray("hello, 世界\r\n");
+    QTest::newRow("shift_jis-crlf") << QByteArray("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x41\x90\xa2\x8a\x45\x81\x42\r\n"
+                                                  "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n", 44)
+                                    << "SHIFT_JIS" << QByteArray("こんにちは、世界。\r\n日本語のテキストです。\r\n");
+    QTest::newRow("utf16le-bom") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x42\x30", 10) << "UTF-16" << QByteArray("a\r\nあ");
+}
+
+void tst_Conversion::converts_files_to_utf8()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, label);
+    QFETCH(QByteArray, output);
+
+    write_bytes(path("in.txt"), input);
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("in.txt"))});
+    const BoxSeen box = run(window);
+
+    QCOMPARE(box.title, done_title);
+    QCOMPARE(box.text, done_text);
+    QCOMPARE(read_bytes(path("変換後-in.txt")), output);
+    QCOMPARE(read_bytes(path("in.txt")), input);
+    QCOMPARE(plain_text(window, "log_box").section('\n', 1),
+             QString("変換: %1 (%2) -> %3").arg(shown("in.txt"), label, shown("変換後-in.txt")));
+}
+
+void tst_Conversion::skips_what_is_not_a_file()
+{
+    QVERIFY(QDir(dir->path()).mkdir("sub"));
+    write_bytes(path("gone.txt"), "x");
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("sub")), file_url(path("gone.txt"))});
+    unlink(path("gone.txt").c_str());
+
+    QCOMPARE(run(window).title, done_title);
+    QCOMPARE(plain_text(window, "log_box").section('\n', 2),
+             "スキップ（存在しないかファイルでない）: " + shown("sub")
+             + "\nスキップ（存在しないかファイルでない）: " + shown("gone.txt"));
+}
+
+void tst_Conversion::errors_are_logged_and_the_run_goes_on_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("error");   // %1 is the folder of the inputs
+
+    QTest::newRow("unreadable-input") << "unreadable" << "[Errno 13] Permission denied: '%1/bad/in.txt'";
+    QTest::newRow("unwritable-directory") << "read-only-dir" << "[Errno 13] Permission denied: '%1/bad/変換後-in.txt'";
+    QTest::newRow("name-too-long") << "long-name" << "[Errno 36] File name too long: '%1/bad/変換後-%2'";
+}
+
+void tst_Conversion::errors_are_logged_and_the_run_goes_on()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, error);
+
+    QVERIFY(QDir(dir->path()).mkdir("bad"));
+    const std::string long_name(250, 'n');
+    const std::string bad = problem == "long-name" ? path("bad/" + long_name) : path("bad/in.txt");
+    write_bytes(bad, "text");
+    write_bytes(path("good.txt"), "text");
+    if (problem == "unreadable")
+        chmod(bad.c_str(), 0);
+    if (problem == "read-only-dir")
+        chmod(path("bad").c_str(), 0555);
+
+    ConverterApp window;
+    drop_urls(&window, {file_url(bad), file_url(path("good.txt"))});
+    BoxSeen box;
+    {
+        UnprivilegedScope nobody;
+        box = run(window);
+    }
+
+    QCOMPARE(box.title, done_title);
+    const QStringList log = plain_text(window, "log_box").split('\n');
+    QCOMPARE(log.size(), 4);
+    QCOMPARE(log[2], "エラー: " + QString::fromStdString(bad) + " -> "
+                     + error.arg(dir->path(), QString::fromStdString(long_name)));
+    QVERIFY(log[3].startsWith("変換: " + shown("good.txt")));
+    QCOMPARE(read_bytes(path("変換後-good.txt")), QByteArray("text"));
+    QVERIFY(!exists(path("bad/変換後-in.txt")));
+}
+
+void tst_Conversion::converting_again_numbers_the_copies()
+{
+    write_bytes(path("memo.txt"), "memo");
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("memo.txt"))});
+    for (int i = 0; i < 3; ++i)
+        run(window);
+
+    const QStringList log = plain_text(window, "log_box").split('\n');
+    QCOMPARE(log.size(), 4);
+    QVERIFY(log[1].endsWith("-> " + shown("変換後-memo.txt")));
+    QVERIFY(log[2].endsWith("-> " + shown("変換後-memo(1).txt")));
+    QVERIFY(log[3].endsWith("-> " + shown("変換後-memo(2).txt")));
+    QCOMPARE(read_bytes(path("変換後-memo(2).txt")), QByteArray("memo"));
+    QCOMPARE(plain_text(window, "paths_box"), shown("memo.txt"));
+}
+
+void tst_Conversion::names_are_converted_exactly_as_dropped_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("decoy");    // a file the name could be mistaken for, or empty
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("trailing-space") << QByteArray("a.txt ") << QByteArray("a.txt") << "a.txt ";
+    QTest::newRow("line-break") << QByteArray("x\nb.txt") << QByteArray("b.txt") << "x\u240Ab.txt";
+    QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8" "c.txt") << QByteArray("c.txt") << "x<U+2028>c.txt";
+    QTest::newRow("shift_jis-name") << QByteArray("\x83\x81\x83\x82.txt") << QByteArray() << "\uFFFD\uFFFD\uFFFD\uFFFD.txt";
+}
+
+void tst_Conversion::names_are_converted_exactly_as_dropped()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, decoy);
+    QFETCH(QString, shown);
+
+    write_bytes(path(name.toStdString()), "the file");
+    if (!decoy.isEmpty())
+        write_bytes(path(decoy.toStdString()), "the decoy");
+    ConverterApp window;
+    drop_urls(&window, {file_url(path(name.toStdString()))});
+    run(window);
+
+    QCOMPARE(plain_text(window, "paths_box"), dir->path() + "/" + shown);
+    QCOMPARE(read_bytes(path("変換後-" + name.toStdString())), QByteArray("the file"));
+    if (!decoy.isEmpty())
+        QVERIFY(!exists(path("変換後-" + decoy.toStdString())));
+}
+
+void tst_Conversion::never_writes_through_a_link()
+{
+    write_bytes(path("memo.txt"), "memo");
+    QVERIFY(symlink(path("victim").c_str(), path("変換後-memo.txt").c_str()) == 0);
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("memo.txt"))});
+    run(window);
+
+    QVERIFY(!exists(path("victim")));
+    QCOMPARE(read_bytes(path("変換後-memo(1).txt")), QByteArray("memo"));
+    QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("変換後-memo(1).txt")));
+}
+
+void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
+{
+    QTest::addColumn<int>("input_mode");
+    QTest::addColumn<int>("output_mode");   // with umask 022
+
+    QTest::newRow("ordinary") << 0644 << 0644;
+    QTest::newRow("private") << 0600 << 0600;
+    QTest::newRow("executable") << 0755 << 0644;
+    QTest::newRow("group-writable") << 0664 << 0644;
+}
+
+void tst_Conversion::copy_is_no_more_readable_than_its_input()
+{
+    QFETCH(int, input_mode);
+    QFETCH(int, output_mode);
+
+    const mode_t old_umask = umask(022);
+    write_bytes(path("in.txt"), "x");
+    chmod(path("in.txt").c_str(), mode_t(input_mode));
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("in.txt"))});
+    run(window);
+    umask(old_umask);
+
+    struct stat st;
+    QCOMPARE(stat(path("変換後-in.txt").c_str(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), output_mode);
+}
+
+QTEST_MAIN(tst_Conversion)
+#include "tst_conversion.moc"

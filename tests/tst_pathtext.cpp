@@ -1,0 +1,96 @@
+#include "pathtext.h"
+
+#include <QDir>
+#include <QTest>
+#include <QUrl>
+
+#include <unistd.h>
+
+class tst_PathText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void absolute_normal_path_data();
+    void absolute_normal_path();
+    void relative_paths_join_the_working_directory();
+    void local_path_bytes_data();
+    void local_path_bytes();
+    void display_keeps_one_path_on_one_line_data();
+    void display_keeps_one_path_on_one_line();
+};
+
+void tst_PathText::absolute_normal_path_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "/home/u/a.txt" << "/home/u/a.txt";
+    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("doubled-inside") << "/home//u///a.txt" << "/home/u/a.txt";
+    QTest::newRow("two-leading-kept") << "//server/a.txt" << "//server/a.txt";
+    QTest::newRow("three-leading") << "///home/a.txt" << "/home/a.txt";
+    QTest::newRow("dot") << "/home/./u/." << "/home/u";
+    QTest::newRow("dotdot") << "/home/u/../v/a.txt" << "/home/v/a.txt";
+    QTest::newRow("dotdot-under-root") << "/../../etc/x" << "/etc/x";
+    QTest::newRow("dotdot-past-two-slashes") << "//a/../.." << "//";
+    QTest::newRow("trailing-slash") << "/home/u/dir/" << "/home/u/dir";
+    QTest::newRow("dots-in-names") << "/a/..b/.c/...d" << "/a/..b/.c/...d";
+}
+
+void tst_PathText::absolute_normal_path()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(::absolute_normal_path(path.toStdString())), expected);
+}
+
+void tst_PathText::relative_paths_join_the_working_directory()
+{
+    const std::string cwd = QDir::currentPath().toStdString();
+    QCOMPARE(::absolute_normal_path("a/../b.txt"), cwd + "/b.txt");
+    QCOMPARE(::absolute_normal_path("."), cwd);
+}
+
+void tst_PathText::local_path_bytes_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QByteArray>("expected"); // empty means not a local file
+
+    QTest::newRow("utf8") << QUrl("file:///tmp/%E3%83%A1%E3%83%A2.txt") << QByteArray("/tmp/\xE3\x83\xA1\xE3\x83\xA2.txt");
+    QTest::newRow("shift_jis-name") << QUrl("file:///tmp/%83%81%83%82.txt") << QByteArray("/tmp/\x83\x81\x83\x82.txt");
+    QTest::newRow("space-and-percent") << QUrl("file:///tmp/a%20b%25.txt") << QByteArray("/tmp/a b%.txt");
+    QTest::newRow("newline") << QUrl("file:///tmp/a%0Ab") << QByteArray("/tmp/a\nb");
+    QTest::newRow("host") << QUrl("file://server/share/a") << QByteArray("//server/share/a");
+    QTest::newRow("web") << QUrl("https://example.com/a.txt") << QByteArray();
+    QTest::newRow("empty") << QUrl() << QByteArray();
+}
+
+void tst_PathText::local_path_bytes()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QByteArray::fromStdString(::local_path_bytes(url)), expected);
+}
+
+void tst_PathText::display_keeps_one_path_on_one_line_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QByteArray("/tmp/メモ.txt") << QString("/tmp/メモ.txt");
+    QTest::newRow("lf-cr") << QByteArray("/tmp/a\nb\rc") << QString("/tmp/a\u240Ab\u240Dc");
+    QTest::newRow("vt-ff-fs") << QByteArray("/tmp/\x0B\x0C\x1C\x1D\x1E") << QString("/tmp/\u240B\u240C\u241C\u241D\u241E");
+    QTest::newRow("nel-ls-ps") << QByteArray("/tmp/\xC2\x85\xE2\x80\xA8\xE2\x80\xA9") << QString("/tmp/<U+0085><U+2028><U+2029>");
+    QTest::newRow("tab-and-trailing-space-kept") << QByteArray("/tmp/a\tb ") << QString("/tmp/a\tb ");
+}
+
+void tst_PathText::display_keeps_one_path_on_one_line()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, expected);
+    QCOMPARE(display_path(path.toStdString()), expected);
+}
+
+QTEST_APPLESS_MAIN(tst_PathText)
+#include "tst_pathtext.moc"
