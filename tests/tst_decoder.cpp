@@ -19,6 +19,13 @@ QByteArray decoded(const QByteArray &name, const QByteArray &input)
     return QByteArray::fromStdString(sink.text);
 }
 
+// A literal with all its bytes, NULs included.
+template <std::size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, int(N - 1));
+}
+
 } // namespace
 
 class tst_Decoder : public QObject
@@ -26,28 +33,175 @@ class tst_Decoder : public QObject
     Q_OBJECT
 
 private slots:
-    void decodes_exactly_data();
-    void decodes_exactly();
+    void decodes_every_detector_name_data();
+    void decodes_every_detector_name();
+    void decodes_unicode_exactly_data();
+    void decodes_unicode_exactly();
     void refuses_unknown_names();
+    void decodes_across_internal_pieces();
 };
 
-void tst_Decoder::decodes_exactly_data()
+// Each encoding the detector can name, with a sample of real text and the
+// cases where real files need more than the strict standard.
+void tst_Decoder::decodes_every_detector_name_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("expected");   // UTF-8
 
-    QTest::newRow("utf8") << QByteArray("UTF-8") << QByteArray("a\xC3\xA9\xE3\x81\x82") << QByteArray("aéあ");
-    QTest::newRow("utf8-bom") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF" "a") << QByteArray("a");
-    QTest::newRow("shift_jis") << QByteArray("SHIFT_JIS") << QByteArray("\x93\xfa\x96\x7b") << QByteArray("日本");
-    QTest::newRow("euc-jp") << QByteArray("EUC-JP") << QByteArray("\xc6\xfc\xcb\xdc") << QByteArray("日本");
-    QTest::newRow("iso-2022-jp") << QByteArray("ISO-2022-JP") << QByteArray("\x1b$BF|K\\\x1b(B") << QByteArray("日本");
-    QTest::newRow("utf16be-bom") << QByteArray("UTF-16") << QByteArray("\xFE\xFF\x30\x42", 4) << QByteArray("あ");
-    QTest::newRow("binary") << QByteArray("UTF-8") << QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10)
-                            << QByteArray("\xEF\xBF\xBDPNG\r\n\x1a\n\0\xEF\xBF\xBD", 14);
+    QTest::newRow("ascii") << QByteArray("ASCII") << bytes("\x70\x6c\x61\x69\x6e\x20\x74\x65\x78\x74\x0d\x0a\x09\x7e")
+                         << bytes("plain text\x0d" "\x0a" "\x09" "~");
+    QTest::newRow("big5") << QByteArray("BIG5") << bytes("\xa4\xa4\xa4\xe5\xa6\x72\xa1\x41\xc1\x63\xc5\xe9")
+                         << bytes("中文字，繁體");
+    QTest::newRow("big5-windows-euro") << QByteArray("BIG5") << bytes("\xa3\xe1")
+                         << bytes("€");
+    QTest::newRow("big5-invalid-ff") << QByteArray("BIG5") << bytes("\x61\xff")
+                         << bytes("a\uFFFD");
+    QTest::newRow("big5-truncated") << QByteArray("BIG5") << bytes("\xa4\xa4\xa4")
+                         << bytes("中\uFFFD");
+    QTest::newRow("euc-jp") << QByteArray("EUC-JP") << bytes("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa1\xa2\x8e\xb6\x8e\xc0\x8e\xb6\x8e\xc5")
+                         << bytes("日本語のテキスト、ｶﾀｶﾅ");
+    QTest::newRow("euc-jp-nec-row13") << QByteArray("EUC-JP") << bytes("\xad\xa1\xad\xb5\xad\xe2\xad\xea")
+                         << bytes("①Ⅰ№㈱");
+    QTest::newRow("euc-jp-cp51932-ibm") << QByteArray("EUC-JP") << bytes("\xfc\xe2\xf9\xa1")
+                         << bytes("髙纊");
+    QTest::newRow("euc-jp-ms-ibm") << QByteArray("EUC-JP") << bytes("\x8f\xf3\xf3")
+                         << bytes("ⅰ");
+    QTest::newRow("euc-jp-jisx0212") << QByteArray("EUC-JP") << bytes("\x8f\xb0\xa1")
+                         << bytes("丂");
+    QTest::newRow("euc-jp-invalid") << QByteArray("EUC-JP") << bytes("\x61\x80\x62\x8e\x41\xa4")
+                         << bytes("a\uFFFDb\uFFFDA\uFFFD");
+    QTest::newRow("euc-kr") << QByteArray("EUC-KR") << bytes("\xc7\xd1\xb1\xb9\xbe\xee\x20\xc5\xd8\xbd\xba\xc6\xae")
+                         << bytes("한국어 텍스트");
+    QTest::newRow("uhc") << QByteArray("UHC") << bytes("\x8c\x63\xb9\xe6\xb0\xa2\xc7\xcf")
+                         << bytes("똠방각하");
+    QTest::newRow("uhc-invalid") << QByteArray("UHC") << bytes("\xb0\x20\x80\xff")
+                         << bytes("\uFFFD \uFFFD\uFFFD");
+    QTest::newRow("euc-tw") << QByteArray("EUC-TW") << bytes("\xc4\xe3\xc5\xc6")
+                         << bytes("中文");
+    QTest::newRow("gb18030") << QByteArray("GB18030") << bytes("\xd6\xd0\xce\xc4\xbc\xf2\xcc\xe5\xa2\xe3\x94\x39\xfc\x36\xa8\xa6")
+                         << bytes("中文简体€😀é");
+    QTest::newRow("gb18030-truncated") << QByteArray("GB18030") << bytes("\xd6\xd0\x81\x30")
+                         << bytes("中\uFFFD");
+    QTest::newRow("hz") << QByteArray("HZ-GB-2312") << bytes("\x7e\x7b\x56\x50\x4e\x44\x7e\x7d\x20\x74\x65\x78\x74")
+                         << bytes("中文 text");
+    QTest::newRow("ibm852") << QByteArray("IBM852") << bytes("\x9d\xa2\x64\xab\x20\xbe\xa2\x88\x86")
+                         << bytes("Łódź żółć");
+    QTest::newRow("ibm855") << QByteArray("IBM855") << bytes("\xdd\xe1\xb7\xeb\xa8\xe5\x20\xd2\xb7\xe1")
+                         << bytes("Привет мир");
+    QTest::newRow("ibm866") << QByteArray("IBM866") << bytes("\x8f\xe0\xa8\xa2\xa5\xe2\x20\xac\xa8\xe0")
+                         << bytes("Привет мир");
+    QTest::newRow("ibm866-controls-kept") << QByteArray("IBM866") << bytes("\x1a\x1c\x7f\x00")
+                         << bytes("\x1a" "\x1c" "\x7f" "\x00" "");
+    QTest::newRow("iso-2022-cn") << QByteArray("ISO-2022-CN") << bytes("\x1b\x24\x29\x41\x0e\x56\x50\x4e\x44\x0f\x20\x6f\x6b")
+                         << bytes("中文 ok");
+    QTest::newRow("iso-2022-jp") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x46\x7c\x4b\x5c\x38\x6c\x1b\x28\x42\x20\x61\x62\x63")
+                         << bytes("日本語 abc");
+    QTest::newRow("iso-2022-jp-cp932-row13") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x2d\x21\x2d\x35\x1b\x28\x42")
+                         << bytes("①Ⅰ");
+    QTest::newRow("iso-2022-jp-katakana-esc") << QByteArray("ISO-2022-JP") << bytes("\x1b\x28\x49\x31\x33\x1b\x28\x42")
+                         << bytes("ｱｳ");
+    QTest::newRow("iso-2022-jp-katakana-so") << QByteArray("ISO-2022-JP") << bytes("\x61\x0e\x31\x33\x0f\x62")
+                         << bytes("aｱｳb");
+    QTest::newRow("iso-2022-jp-katakana-8bit") << QByteArray("ISO-2022-JP") << bytes("\xb1\xb3")
+                         << bytes("ｱｳ");
+    QTest::newRow("iso-2022-jp-roman") << QByteArray("ISO-2022-JP") << bytes("\x1b\x28\x4a\x5c\x7e\x1b\x28\x42\x5c\x7e")
+                         << bytes("¥‾\\~");
+    QTest::newRow("iso-2022-jp-jisx0212") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x28\x44\x30\x21\x1b\x28\x42")
+                         << bytes("丂");
+    QTest::newRow("iso-2022-jp-bad-escape") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x5a\x78")
+                         << bytes("\uFFFD$Zx");
+    QTest::newRow("iso-2022-jp-truncated") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x46")
+                         << bytes("\uFFFD");
+    QTest::newRow("iso-2022-kr") << QByteArray("ISO-2022-KR") << bytes("\x1b\x24\x29\x43\x0e\x47\x51\x31\x39\x3e\x6e\x0f")
+                         << bytes("한국어");
+    QTest::newRow("iso-8859-1-as-windows") << QByteArray("ISO-8859-1") << bytes("\x63\x61\x66\xe9\x20\x93\x71\x94\x20\x80")
+                         << bytes("café “q” €");
+    QTest::newRow("iso-8859-2") << QByteArray("ISO-8859-2") << bytes("\xa3\xf3\x64\xbc\x20\xbf\xf3\xb3\xe6")
+                         << bytes("Łódź żółć");
+    QTest::newRow("iso-8859-3") << QByteArray("ISO-8859-3") << bytes("\xa1\x61\x6c\x20\x47\xb1\x61\x72\x67\xb1\x75\x72")
+                         << bytes("Ħal Għargħur");
+    QTest::newRow("iso-8859-3-unassigned") << QByteArray("ISO-8859-3") << bytes("\x61\xa5\x62")
+                         << bytes("a\uFFFDb");
+    QTest::newRow("iso-8859-4") << QByteArray("ISO-8859-4") << bytes("\xc0\x62\x65\x6c\x65\x20\xf3\xba\x64\x65")
+                         << bytes("Ābele ķēde");
+    QTest::newRow("iso-8859-5") << QByteArray("ISO-8859-5") << bytes("\xbf\xe0\xd8\xd2\xd5\xe2\x20\xdc\xd8\xe0")
+                         << bytes("Привет мир");
+    QTest::newRow("iso-8859-6") << QByteArray("ISO-8859-6") << bytes("\xe5\xd1\xcd\xc8\xc7\x20\xc8\xc7\xe4\xd9\xc7\xe4\xe5")
+                         << bytes("مرحبا بالعالم");
+    QTest::newRow("iso-8859-6-unassigned") << QByteArray("ISO-8859-6") << bytes("\xa1")
+                         << bytes("\uFFFD");
+    QTest::newRow("iso-8859-7") << QByteArray("ISO-8859-7") << bytes("\xc5\xeb\xeb\xe7\xed\xe9\xea\xdc")
+                         << bytes("Ελληνικά");
+    QTest::newRow("iso-8859-8") << QByteArray("ISO-8859-8") << bytes("\xf9\xec\xe5\xed\x20\xf2\xe5\xec\xed")
+                         << bytes("שלום עולם");
+    QTest::newRow("iso-8859-9-as-windows") << QByteArray("ISO-8859-9") << bytes("\xdd\x73\x74\x61\x6e\x62\x75\x6c\x20\xf0\xfc\xfe\xf6\xe7")
+                         << bytes("İstanbul ğüşöç");
+    QTest::newRow("iso-8859-10") << QByteArray("ISO-8859-10") << bytes("\xaf\x20\xbb\x20\xbe")
+                         << bytes("Ŋ ŧ ū");
+    QTest::newRow("iso-8859-11") << QByteArray("ISO-8859-11") << bytes("\xc0\xd2\xc9\xd2\xe4\xb7\xc2")
+                         << bytes("ภาษาไทย");
+    QTest::newRow("iso-8859-13") << QByteArray("ISO-8859-13") << bytes("\xc0\xfe\x75\x6f\x6c\x61\x73\x20\xe0\xe8\xe6")
+                         << bytes("Ąžuolas ąčę");
+    QTest::newRow("iso-8859-15") << QByteArray("ISO-8859-15") << bytes("\xa4\x20\xbc\x75\x76\x72\x65\x20\xbe")
+                         << bytes("€ Œuvre Ÿ");
+    QTest::newRow("iso-8859-16") << QByteArray("ISO-8859-16") << bytes("\xaa\x63\x6f\x61\x6c\xe3\x20\xde\x61\x72\xe3")
+                         << bytes("Școală Țară");
+    QTest::newRow("koi8-r") << QByteArray("KOI8-R") << bytes("\xf0\xd2\xc9\xd7\xc5\xd4\x20\xcd\xc9\xd2")
+                         << bytes("Привет мир");
+    QTest::newRow("mac-centraleurope") << QByteArray("MAC-CENTRALEUROPE") << bytes("\xfc\x97\x64\x90\x20\xfd\x97\xb8\x8d")
+                         << bytes("Łódź żółć");
+    QTest::newRow("mac-cyrillic") << QByteArray("MAC-CYRILLIC") << bytes("\x8f\xf0\xe8\xe2\xe5\xf2\x20\xec\xe8\xf0")
+                         << bytes("Привет мир");
+    QTest::newRow("shift_jis") << QByteArray("SHIFT_JIS") << bytes("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x81\x41\xb6\xc0\xb6\xc5")
+                         << bytes("日本語のテキスト、ｶﾀｶﾅ");
+    QTest::newRow("shift_jis-cp932-nec-row13") << QByteArray("SHIFT_JIS") << bytes("\x87\x40\x87\x53\x87\x54\x87\x5d\x87\x8a\x87\x82\x81\xe0\x87\x93\x87\x94")
+                         << bytes("①⑳ⅠⅩ㈱№≒∮∑");
+    QTest::newRow("shift_jis-cp932-nec-ibm") << QByteArray("SHIFT_JIS") << bytes("\xed\x40\xee\xe0")
+                         << bytes("纊髙");
+    QTest::newRow("shift_jis-cp932-ibm") << QByteArray("SHIFT_JIS") << bytes("\xee\xe0\xed\x95\xee\xef\xee\xfa\xee\xfb")
+                         << bytes("髙﨑ⅰ￤＇");
+    QTest::newRow("shift_jis-backslash-tilde") << QByteArray("SHIFT_JIS") << bytes("\x5c\x7e\x81\x5f\x81\x60")
+                         << bytes("\\~＼～");
+    QTest::newRow("shift_jis-invalid-singles") << QByteArray("SHIFT_JIS") << bytes("\x80\xa0\xfd\xfe\xff")
+                         << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("shift_jis-bad-trail") << QByteArray("SHIFT_JIS") << bytes("\x82\x20\x61")
+                         << bytes("\uFFFD a");
+    QTest::newRow("shift_jis-truncated") << QByteArray("SHIFT_JIS") << bytes("\x61\x82")
+                         << bytes("a\uFFFD");
+    QTest::newRow("tis-620") << QByteArray("TIS-620") << bytes("\xc0\xd2\xc9\xd2\xe4\xb7\xc2")
+                         << bytes("ภาษาไทย");
+    QTest::newRow("tis-620-windows-additions") << QByteArray("TIS-620") << bytes("\x80\x85\x93\x94")
+                         << bytes("€…“”");
+    QTest::newRow("tis-620-unassigned") << QByteArray("TIS-620") << bytes("\xdb")
+                         << bytes("\uFFFD");
+    QTest::newRow("viscii") << QByteArray("VISCII") << bytes("\x54\x69\xaa\x6e\x67\x20\x56\x69\xae\x74")
+                         << bytes("Tiếng Việt");
+    QTest::newRow("windows-1250") << QByteArray("WINDOWS-1250") << bytes("\xa3\xf3\x64\x9f\x20\x84\xbf\xf3\xb3\xe6\x94")
+                         << bytes("Łódź „żółć”");
+    QTest::newRow("windows-1251") << QByteArray("WINDOWS-1251") << bytes("\xcf\xf0\xe8\xe2\xe5\xf2\x2c\x20\xab\xec\xe8\xf0\xbb")
+                         << bytes("Привет, «мир»");
+    QTest::newRow("windows-1252") << QByteArray("WINDOWS-1252") << bytes("\x63\x61\x66\xe9\x20\x93\x71\x75\x6f\x74\x65\x94\x20\x96\x20\x80")
+                         << bytes("café “quote” – €");
+    QTest::newRow("windows-1253") << QByteArray("WINDOWS-1253") << bytes("\xc5\xeb\xeb\xe7\xed\xe9\xea\xdc")
+                         << bytes("Ελληνικά");
+    QTest::newRow("windows-1253-unassigned") << QByteArray("WINDOWS-1253") << bytes("\xaa")
+                         << bytes("\uFFFD");
+    QTest::newRow("windows-1252-unassigned") << QByteArray("WINDOWS-1252") << bytes("\x81\x8d")
+                         << bytes("\uFFFD\uFFFD");
+    QTest::newRow("windows-1255") << QByteArray("WINDOWS-1255") << bytes("\xf9\xec\xe5\xed")
+                         << bytes("שלום");
+    QTest::newRow("windows-1255-marks-not-composed") << QByteArray("WINDOWS-1255") << bytes("\xe1\xcc")
+                         << bytes("ב\u05BC");
+    QTest::newRow("windows-1256") << QByteArray("WINDOWS-1256") << bytes("\xe3\xd1\xcd\xc8\xc7")
+                         << bytes("مرحبا");
+    QTest::newRow("windows-1257") << QByteArray("WINDOWS-1257") << bytes("\xc0\xfe\x75\x6f\x6c\x61\x73")
+                         << bytes("Ąžuolas");
+    QTest::newRow("windows-1258-marks-not-composed") << QByteArray("WINDOWS-1258") << bytes("\x56\x69\xea\xf2\x74")
+                         << bytes("Viê\u0323t");
 }
 
-void tst_Decoder::decodes_exactly()
+void tst_Decoder::decodes_every_detector_name()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, input);
@@ -55,9 +209,55 @@ void tst_Decoder::decodes_exactly()
     QCOMPARE(decoded(name, input), expected);
 }
 
+void tst_Decoder::decodes_unicode_exactly_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");   // UTF-8
+
+    QTest::newRow("utf8") << QByteArray("UTF-8") << bytes("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80") << bytes("aéあ😀");
+    QTest::newRow("utf8-bom") << QByteArray("UTF-8") << bytes("\xEF\xBB\xBF" "a\xEF\xBB\xBF") << bytes("a\uFEFF");
+    QTest::newRow("utf8-controls-and-nul") << QByteArray("UTF-8") << bytes("\0\x01\r\n\r\x7F") << bytes("\0\x01\r\n\r\x7F");
+    // The Unicode Standard's example of maximal subparts (table 3-8).
+    QTest::newRow("utf8-maximal-subparts") << QByteArray("UTF-8") << bytes("\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64")
+                                           << bytes("a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd");
+    QTest::newRow("utf8-overlongs") << QByteArray("UTF-8") << bytes("\xC0\xAF\xE0\x80\xBF\xF0\x81\x82\x41")
+                                    << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDA");
+    QTest::newRow("utf8-surrogate") << QByteArray("UTF-8") << bytes("\xED\xA0\x80\xED\xBF\xBF") << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("utf8-past-10ffff") << QByteArray("UTF-8") << bytes("\xF4\x90\x80\x80\xF5\xFF") << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("utf8-truncated-at-end") << QByteArray("UTF-8") << bytes("a\xE3\x81") << bytes("a\uFFFD");
+    QTest::newRow("utf8-binary") << QByteArray("UTF-8") << bytes("\x89PNG\r\n\x1a\n\0\xff") << bytes("\uFFFDPNG\r\n\x1a\n\0\uFFFD");
+    QTest::newRow("utf16le-bom") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0\x42\x30\x3D\xD8\x00\xDE") << bytes("aあ😀");
+    QTest::newRow("utf16be-bom") << QByteArray("UTF-16") << bytes("\xFE\xFF\0a\x30\x42") << bytes("aあ");
+    QTest::newRow("utf16-no-bom-is-big-endian") << QByteArray("UTF-16") << bytes("\0a\x30\x42") << bytes("aあ");
+    QTest::newRow("utf16-later-feff-kept") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0\xFF\xFE") << bytes("a\uFEFF");
+    QTest::newRow("utf16-lone-high-surrogate") << QByteArray("UTF-16") << bytes("\xFF\xFE\x3D\xD8" "a\0") << bytes("\uFFFDa");
+    QTest::newRow("utf16-lone-low-surrogate") << QByteArray("UTF-16") << bytes("\xFF\xFE\x00\xDE" "a\0") << bytes("\uFFFDa");
+    QTest::newRow("utf16-odd-byte-at-end") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0b") << bytes("a\uFFFD");
+    QTest::newRow("utf32le-bom") << QByteArray("UTF-32") << bytes("\xFF\xFE\0\0" "a\0\0\0\x00\xF6\x01\0") << bytes("a😀");
+    QTest::newRow("utf32be-bom") << QByteArray("UTF-32") << bytes("\0\0\xFE\xFF\0\0\x30\x42") << bytes("あ");
+    QTest::newRow("utf32-surrogate-and-out-of-range") << QByteArray("UTF-32") << bytes("\xFF\xFE\0\0\x00\xD8\0\0\0\0\x11\0" "a\0\0\0")
+                                                      << bytes("\uFFFD\uFFFDa");
+}
+
+void tst_Decoder::decodes_unicode_exactly()
+{
+    decodes_every_detector_name();
+}
+
 void tst_Decoder::refuses_unknown_names()
 {
     QVERIFY_EXCEPTION_THROWN(make_decoder("X-NO-SUCH-ENCODING"), DecoderRefused);
+}
+
+// Inputs longer than one internal piece decode the same as short ones, with
+// characters that straddle the pieces' seams intact.
+void tst_Decoder::decodes_across_internal_pieces()
+{
+    const QByteArray unit = bytes("\x93\xfa\x96\x7b\x8c\xea a");   // 日本語 a
+    const QByteArray input = QByteArray("x") + unit.repeated(5'000'001);
+    const QByteArray expected = QByteArray("x") + QByteArray("日本語 a").repeated(5'000'001);
+    QCOMPARE(decoded("SHIFT_JIS", input), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_Decoder)

@@ -1,0 +1,269 @@
+#include "japanese.h"
+#include "fileio.h"
+
+#include <unicode/ucnv.h>
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// EUC-JP and ISO-2022-JP share the 94x94 JIS code tables, so both decode here
+// through one pair of tables, built once from the system's converters:
+//  - JIS X 0208 as Windows extends it (code page 932: NEC row 13 and the
+//    NEC-selected IBM rows 89-92), which is what Windows and most Japanese
+//    mail programs write, with eucJP-ms filling the rows code page 932 leaves
+//    empty;
+//  - JIS X 0212 as eucJP-ms has it, which also holds the IBM extensions that
+//    Unix tools write as 0x8F 0xF3.. and 0x8F 0xF4...
+
+namespace {
+
+constexpr int cells = 94 * 94;
+using Table = std::vector<char32_t>;   // 0 where nothing is mapped
+
+int cell(int row_byte, int col_byte)
+{
+    return (row_byte - 0x21) * 94 + (col_byte - 0x21);
+}
+
+// JIS row and column (0x21-0x7E each) to the code page 932 bytes of the same character.
+std::array<char, 2> shift_jis_bytes(int row_byte, int col_byte)
+{
+    const int row = row_byte - 0x20;
+    const int col = col_byte - 0x20;
+    const int lead = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
+    const int trail = row % 2 ? col + (col <= 63 ? 0x3F : 0x40) : col + 0x9E;
+    return {char(lead), char(trail)};
+}
+
+char32_t decode_with_icu(UConverter *converter, const char *bytes, int size)
+{
+    UChar units[4];
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    const int32_t n = ucnv_toUChars(converter, units, 4, bytes, size, &error);
+    return U_SUCCESS(error) && n == 1 ? units[0] : 0;
+}
+
+char32_t decode_with_iconv(iconv_t descriptor, const char *bytes, std::size_t size)
+{
+    wchar_t decoded[4];
+    char *in = const_cast<char *>(bytes);
+    char *out = reinterpret_cast<char *>(decoded);
+    std::size_t out_left = sizeof decoded;
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(descriptor, &in, &size, &out, &out_left) == std::size_t(-1) || size != 0)
+        return 0;
+    return sizeof decoded - out_left == sizeof(wchar_t) ? char32_t(decoded[0]) : 0;
+}
+
+struct JisTables
+{
+    Table jis0208 = Table(cells);
+    Table jis0212 = Table(cells);
+
+    JisTables()
+    {
+        UErrorCode error = U_ZERO_ERROR;
+        UConverter *cp932 = ucnv_open("windows-31j", &error);
+        ucnv_setToUCallBack(cp932, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+        const iconv_t eucjp_ms = iconv_open("WCHAR_T", "EUC-JP-MS");
+        for (int row = 0x21; row <= 0x7E; ++row) {
+            for (int col = 0x21; col <= 0x7E; ++col) {
+                const std::array<char, 2> sjis = shift_jis_bytes(row, col);
+                const char euc[] = {char(row | 0x80), char(col | 0x80)};
+                const char euc0212[] = {char(0x8F), char(row | 0x80), char(col | 0x80)};
+                char32_t c = U_SUCCESS(error) ? decode_with_icu(cp932, sjis.data(), 2) : 0;
+                if (c == 0 && eucjp_ms != iconv_t(-1))
+                    c = decode_with_iconv(eucjp_ms, euc, 2);
+                jis0208[std::size_t(cell(row, col))] = c;
+                if (eucjp_ms != iconv_t(-1))
+                    jis0212[std::size_t(cell(row, col))] = decode_with_iconv(eucjp_ms, euc0212, 3);
+            }
+        }
+        if (eucjp_ms != iconv_t(-1))
+            iconv_close(eucjp_ms);
+        ucnv_close(cp932);
+    }
+};
+
+const JisTables &tables()
+{
+    static const JisTables built;
+    return built;
+}
+
+// Collects decoded characters as UTF-8 and hands them on in bounded pieces.
+class Utf8Output
+{
+public:
+    explicit Utf8Output(ByteSink &sink) : sink(sink) {}
+
+    void put(char32_t c)
+    {
+        if (used + 4 > sizeof buffer)
+            flush();
+        if (c < 0x80) {
+            buffer[used++] = char(c);
+        } else if (c < 0x800) {
+            buffer[used++] = char(0xC0 | (c >> 6));
+            buffer[used++] = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            buffer[used++] = char(0xE0 | (c >> 12));
+            buffer[used++] = char(0x80 | ((c >> 6) & 0x3F));
+            buffer[used++] = char(0x80 | (c & 0x3F));
+        } else {
+            buffer[used++] = char(0xF0 | (c >> 18));
+            buffer[used++] = char(0x80 | ((c >> 12) & 0x3F));
+            buffer[used++] = char(0x80 | ((c >> 6) & 0x3F));
+            buffer[used++] = char(0x80 | (c & 0x3F));
+        }
+    }
+
+    void put_mapped(char32_t c) { put(c ? c : 0xFFFD); }
+
+    void flush()
+    {
+        sink.write(buffer, used);
+        used = 0;
+    }
+
+private:
+    ByteSink &sink;
+    char buffer[1 << 16];
+    std::size_t used = 0;
+};
+
+bool in_range(unsigned char byte, unsigned char low, unsigned char high)
+{
+    return byte >= low && byte <= high;
+}
+
+constexpr char32_t halfwidth_katakana_base = 0xFF61;   // U+FF61 is 0xA1 in JIS X 0201
+
+class EucJpDecoder : public Decoder
+{
+public:
+    void decode(std::string_view input, ByteSink &sink) override
+    {
+        const JisTables &jis = tables();
+        Utf8Output out(sink);
+        auto p = reinterpret_cast<const unsigned char *>(input.data());
+        const auto end = p + input.size();
+        // An ill-formed sequence becomes one U+FFFD; the byte that breaks it starts anew.
+        while (p < end) {
+            const unsigned char lead = *p++;
+            if (lead < 0x80) {
+                out.put(lead);
+            } else if (lead == 0x8E) {
+                if (p < end && in_range(*p, 0xA1, 0xDF))
+                    out.put(halfwidth_katakana_base + (*p++ - 0xA1));
+                else
+                    out.put(0xFFFD);
+            } else if (lead == 0x8F) {
+                if (p + 1 < end && in_range(p[0], 0xA1, 0xFE) && in_range(p[1], 0xA1, 0xFE)) {
+                    out.put_mapped(jis.jis0212[std::size_t(cell(p[0] & 0x7F, p[1] & 0x7F))]);
+                    p += 2;
+                } else {
+                    if (p < end && in_range(*p, 0xA1, 0xFE))
+                        ++p;
+                    out.put(0xFFFD);
+                }
+            } else if (in_range(lead, 0xA1, 0xFE)) {
+                if (p < end && in_range(*p, 0xA1, 0xFE))
+                    out.put_mapped(jis.jis0208[std::size_t(cell(lead & 0x7F, *p++ & 0x7F))]);
+                else
+                    out.put(0xFFFD);
+            } else {
+                out.put(0xFFFD);
+            }
+        }
+        out.flush();
+    }
+};
+
+class Iso2022JpDecoder : public Decoder
+{
+public:
+    void decode(std::string_view input, ByteSink &sink) override
+    {
+        const JisTables &jis = tables();
+        Utf8Output out(sink);
+        Set set = Set::Ascii;
+        bool shifted = false;   // SO ... SI: half-width katakana, as code page 50222 writes
+        auto p = reinterpret_cast<const unsigned char *>(input.data());
+        const auto end = p + input.size();
+        while (p < end) {
+            const unsigned char byte = *p++;
+            if (byte == 0x1B) {
+                const std::size_t length = escape_sequence(p, end, set);
+                if (length == 0)
+                    out.put(0xFFFD);
+                p += length;
+                shifted = false;
+            } else if (byte == 0x0E) {
+                shifted = true;
+            } else if (byte == 0x0F) {
+                shifted = false;
+            } else if (byte <= 0x20 || byte == 0x7F) {
+                out.put(byte);
+            } else if (byte >= 0x80) {
+                // Eight-bit half-width katakana, as some programs mix in.
+                out.put(in_range(byte, 0xA1, 0xDF) ? halfwidth_katakana_base + (byte - 0xA1) : 0xFFFD);
+            } else if (shifted || set == Set::Katakana) {
+                out.put(byte <= 0x5F ? halfwidth_katakana_base + (byte - 0x21) : 0xFFFD);
+            } else if (set == Set::Jis0208 || set == Set::Jis0212) {
+                if (p < end && in_range(*p, 0x21, 0x7E)) {
+                    const Table &table = set == Set::Jis0208 ? jis.jis0208 : jis.jis0212;
+                    out.put_mapped(table[std::size_t(cell(byte, *p++))]);
+                } else {
+                    out.put(0xFFFD);
+                }
+            } else if (set == Set::Roman && (byte == 0x5C || byte == 0x7E)) {
+                out.put(byte == 0x5C ? 0x00A5 : 0x203E);   // JIS X 0201 yen sign and overline
+            } else {
+                out.put(byte);
+            }
+        }
+        out.flush();
+    }
+
+private:
+    enum class Set { Ascii, Roman, Katakana, Jis0208, Jis0212 };
+
+    // Length of the escape sequence after an ESC, having switched set; 0 if unknown.
+    static std::size_t escape_sequence(const unsigned char *p, const unsigned char *end, Set &set)
+    {
+        struct Escape { const char *bytes; Set set; };
+        static const Escape escapes[] = {
+            {"(B", Set::Ascii}, {"(J", Set::Roman}, {"(H", Set::Roman}, {"(I", Set::Katakana},
+            {"$@", Set::Jis0208}, {"$B", Set::Jis0208}, {"$(B", Set::Jis0208}, {"$(D", Set::Jis0212},
+            // "ESC & @" announces the 1990 edition of JIS X 0208 before "ESC $ B".
+            {"&@", Set::Jis0208},
+        };
+        const std::string_view rest(reinterpret_cast<const char *>(p), std::size_t(end - p));
+        for (const Escape &escape : escapes) {
+            const std::string_view bytes = escape.bytes;
+            if (rest.substr(0, bytes.size()) == bytes) {
+                if (bytes != "&@")
+                    set = escape.set;
+                return bytes.size();
+            }
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Decoder> make_euc_jp_decoder()
+{
+    return std::make_unique<EucJpDecoder>();
+}
+
+std::unique_ptr<Decoder> make_iso_2022_jp_decoder()
+{
+    return std::make_unique<Iso2022JpDecoder>();
+}
