@@ -40,6 +40,15 @@ run: deps all
 test: test-deps all
 	cd $(BUILD_DIR) && ctest --output-on-failure
 
+# Where the benchmark writes its generated files (a few GiB), and how large they are
+BENCH_DIR ?= $(BUILD_DIR)/bench-data
+BENCH_MIB ?= 1024
+
+bench: test-deps $(BUILD_DIR)/.configured
+	cmake --build $(BUILD_DIR) --parallel --target bench_convert
+	mkdir -p $(BENCH_DIR)
+	./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB)
+
 install: all
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 

@@ -16,8 +16,10 @@
 
 namespace {
 
-// The detector counts lengths in 32 bits inside, so it is fed in pieces.
-constexpr std::size_t detector_chunk = std::size_t(1) << 30;
+// The detector sees the whole input, in pieces: it counts lengths in 32 bits
+// inside, and it only notices that it is sure of the answer between pieces,
+// after which the rest costs nothing.
+constexpr std::size_t detector_chunk = 64 * 1024;
 
 struct DetectorDeleter
 {

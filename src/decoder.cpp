@@ -1,5 +1,6 @@
 #include "decoder.h"
 #include "fileio.h"
+#include "bytetable.h"
 #include "japanese.h"
 
 #include <unicode/ucnv.h>
@@ -143,60 +144,6 @@ private:
     iconv_t descriptor;
 };
 
-// A single-byte encoding through a table of its 256 bytes, each decoded on its
-// own by glibc. Decoding bytes one by one keeps combining marks as they stand
-// (glibc's CP1255 and CP1258 would compose them with the letter before), and
-// bytes the code page leaves unassigned become U+FFFD.
-class SingleByteDecoder : public Decoder
-{
-public:
-    explicit SingleByteDecoder(const char *name)
-    {
-        const iconv_t descriptor = iconv_open("UTF-8", name);
-        if (descriptor == iconv_t(-1))
-            throw DecoderRefused(std::string("iconv has no converter ") + name);
-        for (int byte = 0; byte < 256; ++byte) {
-            char in[] = {char(byte)};
-            char *in_p = in;
-            std::size_t in_left = 1;
-            char *out_p = table[byte].bytes;
-            std::size_t out_left = sizeof table[byte].bytes;
-            iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-            // The second call flushes a letter held back in case a combining mark follows.
-            if (iconv(descriptor, &in_p, &in_left, &out_p, &out_left) == std::size_t(-1) || in_left != 0
-                || iconv(descriptor, nullptr, nullptr, &out_p, &out_left) == std::size_t(-1))
-                table[byte] = {"\xEF\xBF\xBD", 3};
-            else
-                table[byte].size = sizeof table[byte].bytes - out_left;
-        }
-        iconv_close(descriptor);
-    }
-
-    void decode(std::string_view input, ByteSink &out) override
-    {
-        char target[output_chunk];
-        std::size_t used = 0;
-        for (const char c : input) {
-            const Character &character = table[static_cast<unsigned char>(c)];
-            if (used + 4 > sizeof target) {
-                out.write(target, used);
-                used = 0;
-            }
-            std::memcpy(target + used, character.bytes, 4);
-            used += character.size;
-        }
-        out.write(target, used);
-    }
-
-private:
-    struct Character
-    {
-        char bytes[4];       // UTF-8, padded
-        std::size_t size;
-    };
-    Character table[256] = {};
-};
-
 // UTF-16 and UTF-32 take their byte order from the mark, which is not text;
 // without one they are big-endian, as the Unicode Standard says.
 class UnicodeDecoder : public Decoder
@@ -223,7 +170,7 @@ private:
     int unit;
 };
 
-enum class Library { Own, Icu, Iconv, SingleByte };
+enum class Library { Own, Icu, Iconv, IcuTable, IconvTable };
 
 struct Mapping
 {
@@ -233,56 +180,59 @@ struct Mapping
 };
 
 // Which decoder serves each name the detector reports, and why where it is not the obvious one.
-// Single-byte code pages all go through glibc's tables: they map controls as
-// themselves (ICU's PC code pages swap 0x1A, 0x1C and 0x7F) and leave unassigned
-// bytes unassigned (ICU fills them with C1 controls or look-alikes).
+// Single- and double-byte code pages are decoded through byte tables (fast, and
+// each byte read on its own, so glibc's CP1255 and CP1258 cannot compose
+// combining marks with the letter before). The single-byte tables come from
+// glibc: it maps controls as themselves (ICU's PC code pages swap 0x1A, 0x1C
+// and 0x7F) and leaves unassigned bytes unassigned (ICU fills them with C1
+// controls or look-alikes).
 const Mapping mappings[] = {
     {"ASCII", Library::Own, "UTF-8"},                 // a subset of UTF-8; stray high bytes become U+FFFD
     {"UTF-8", Library::Own, "UTF-8"},
     {"UTF-16", Library::Own, "UTF-16"},
     {"UTF-32", Library::Own, "UTF-32"},
-    {"SHIFT_JIS", Library::Icu, "windows-31j"},       // Windows code page 932: NEC and IBM extension characters
+    {"SHIFT_JIS", Library::IcuTable, "windows-31j"},       // Windows code page 932: NEC and IBM extension characters
     {"EUC-JP", Library::Own, "EUC-JP"},               // the extensions of both code page 51932 and eucJP-ms
     {"ISO-2022-JP", Library::Own, "ISO-2022-JP"},     // code page 932's extensions, half-width katakana
-    {"EUC-KR", Library::Iconv, "UHC"},                // code page 949 is a superset, and what Windows writes
-    {"UHC", Library::Iconv, "UHC"},                   // glibc's has no private-use single bytes, unlike ICU's
-    {"BIG5", Library::Iconv, "CP950"},                // Big5 as Windows writes it, euro sign included
+    {"EUC-KR", Library::IconvTable, "UHC"},                // code page 949 is a superset, and what Windows writes
+    {"UHC", Library::IconvTable, "UHC"},                   // glibc's has no private-use single bytes, unlike ICU's
+    {"BIG5", Library::IconvTable, "CP950"},                // Big5 as Windows writes it, euro sign included
     {"EUC-TW", Library::Iconv, "EUC-TW"},             // all seven CNS 11643 planes
     {"GB18030", Library::Icu, "gb18030"},
     {"HZ-GB-2312", Library::Icu, "HZ"},               // glibc has no HZ
     {"ISO-2022-CN", Library::Iconv, "ISO-2022-CN-EXT"}, // a superset that also reads the SS2/SS3 planes
     {"ISO-2022-KR", Library::Icu, "ISO-2022-KR"},
-    {"IBM852", Library::SingleByte, "IBM852"},
-    {"IBM855", Library::SingleByte, "IBM855"},
-    {"IBM866", Library::SingleByte, "IBM866"},
-    {"ISO-8859-1", Library::SingleByte, "CP1252"},    // files so named carry Windows quotes and dashes in 0x80-0x9F
-    {"ISO-8859-2", Library::SingleByte, "ISO-8859-2"},
-    {"ISO-8859-3", Library::SingleByte, "ISO-8859-3"},
-    {"ISO-8859-4", Library::SingleByte, "ISO-8859-4"},
-    {"ISO-8859-5", Library::SingleByte, "ISO-8859-5"},
-    {"ISO-8859-6", Library::SingleByte, "ISO-8859-6"},
-    {"ISO-8859-7", Library::SingleByte, "ISO-8859-7"},
-    {"ISO-8859-8", Library::SingleByte, "ISO-8859-8"},
-    {"ISO-8859-9", Library::SingleByte, "CP1254"},    // as ISO-8859-1, for Turkish
-    {"ISO-8859-10", Library::SingleByte, "ISO-8859-10"},
-    {"ISO-8859-11", Library::SingleByte, "CP874"},    // as ISO-8859-1, for Thai
-    {"ISO-8859-13", Library::SingleByte, "ISO-8859-13"},
-    {"ISO-8859-15", Library::SingleByte, "ISO-8859-15"},
-    {"ISO-8859-16", Library::SingleByte, "ISO-8859-16"},
-    {"KOI8-R", Library::SingleByte, "KOI8-R"},
-    {"MAC-CENTRALEUROPE", Library::SingleByte, "MAC-CENTRALEUROPE"},
-    {"MAC-CYRILLIC", Library::SingleByte, "MAC-CYRILLIC"},
-    {"TIS-620", Library::SingleByte, "CP874"},        // Thai with the Windows additions in 0x80-0x9F
-    {"VISCII", Library::SingleByte, "VISCII"},        // ICU has no VISCII
-    {"WINDOWS-1250", Library::SingleByte, "CP1250"},
-    {"WINDOWS-1251", Library::SingleByte, "CP1251"},
-    {"WINDOWS-1252", Library::SingleByte, "CP1252"},
-    {"WINDOWS-1253", Library::SingleByte, "CP1253"},
-    {"WINDOWS-1254", Library::SingleByte, "CP1254"},
-    {"WINDOWS-1255", Library::SingleByte, "CP1255"},
-    {"WINDOWS-1256", Library::SingleByte, "CP1256"},
-    {"WINDOWS-1257", Library::SingleByte, "CP1257"},
-    {"WINDOWS-1258", Library::SingleByte, "CP1258"},
+    {"IBM852", Library::IconvTable, "IBM852"},
+    {"IBM855", Library::IconvTable, "IBM855"},
+    {"IBM866", Library::IconvTable, "IBM866"},
+    {"ISO-8859-1", Library::IconvTable, "CP1252"},    // files so named carry Windows quotes and dashes in 0x80-0x9F
+    {"ISO-8859-2", Library::IconvTable, "ISO-8859-2"},
+    {"ISO-8859-3", Library::IconvTable, "ISO-8859-3"},
+    {"ISO-8859-4", Library::IconvTable, "ISO-8859-4"},
+    {"ISO-8859-5", Library::IconvTable, "ISO-8859-5"},
+    {"ISO-8859-6", Library::IconvTable, "ISO-8859-6"},
+    {"ISO-8859-7", Library::IconvTable, "ISO-8859-7"},
+    {"ISO-8859-8", Library::IconvTable, "ISO-8859-8"},
+    {"ISO-8859-9", Library::IconvTable, "CP1254"},    // as ISO-8859-1, for Turkish
+    {"ISO-8859-10", Library::IconvTable, "ISO-8859-10"},
+    {"ISO-8859-11", Library::IconvTable, "CP874"},    // as ISO-8859-1, for Thai
+    {"ISO-8859-13", Library::IconvTable, "ISO-8859-13"},
+    {"ISO-8859-15", Library::IconvTable, "ISO-8859-15"},
+    {"ISO-8859-16", Library::IconvTable, "ISO-8859-16"},
+    {"KOI8-R", Library::IconvTable, "KOI8-R"},
+    {"MAC-CENTRALEUROPE", Library::IconvTable, "MAC-CENTRALEUROPE"},
+    {"MAC-CYRILLIC", Library::IconvTable, "MAC-CYRILLIC"},
+    {"TIS-620", Library::IconvTable, "CP874"},        // Thai with the Windows additions in 0x80-0x9F
+    {"VISCII", Library::IconvTable, "VISCII"},        // ICU has no VISCII
+    {"WINDOWS-1250", Library::IconvTable, "CP1250"},
+    {"WINDOWS-1251", Library::IconvTable, "CP1251"},
+    {"WINDOWS-1252", Library::IconvTable, "CP1252"},
+    {"WINDOWS-1253", Library::IconvTable, "CP1253"},
+    {"WINDOWS-1254", Library::IconvTable, "CP1254"},
+    {"WINDOWS-1255", Library::IconvTable, "CP1255"},
+    {"WINDOWS-1256", Library::IconvTable, "CP1256"},
+    {"WINDOWS-1257", Library::IconvTable, "CP1257"},
+    {"WINDOWS-1258", Library::IconvTable, "CP1258"},
 };
 
 std::unique_ptr<Decoder> make_own_decoder(const std::string &converter)
@@ -312,8 +262,10 @@ std::unique_ptr<Decoder> make_decoder(const std::string &name)
             return std::make_unique<IcuDecoder>(mapping.converter);
         case Library::Iconv:
             return std::make_unique<IconvDecoder>(mapping.converter);
-        case Library::SingleByte:
-            return std::make_unique<SingleByteDecoder>(mapping.converter);
+        case Library::IcuTable:
+            return make_icu_table_decoder(mapping.converter);
+        case Library::IconvTable:
+            return make_iconv_table_decoder(mapping.converter);
         }
     }
     // A name newer than this table: glibc knows most encodings by their usual names.

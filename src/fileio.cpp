@@ -2,6 +2,7 @@
 #include "oserror.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,12 +29,24 @@ private:
     int fd;
 };
 
-char *grow(char *data, std::size_t capacity)
+constexpr std::size_t huge_page = std::size_t(2) << 20;
+
+// New memory for capacity bytes, holding a copy of the first `keep` bytes of data. Large
+// buffers ask for huge pages: faulting in a big file's worth of small pages
+// costs as much as reading it.
+char *allocate(const char *data, std::size_t keep, std::size_t capacity)
 {
-    char *grown = static_cast<char *>(std::realloc(data, capacity));
-    if (!grown)
+    void *memory = nullptr;
+    if (capacity >= huge_page) {
+        if (posix_memalign(&memory, huge_page, capacity) != 0)
+            throw std::bad_alloc();
+        madvise(memory, capacity, MADV_HUGEPAGE);
+    } else if (!(memory = std::malloc(capacity))) {
         throw std::bad_alloc();
-    return grown;
+    }
+    if (keep > 0)
+        std::memcpy(memory, data, keep);
+    return static_cast<char *>(memory);
 }
 
 } // namespace
@@ -50,13 +63,12 @@ FileContent read_file(const std::string &path)
     FileContent content;
     // One byte more than the size lets the final read see the end without growing.
     std::size_t capacity = std::size_t(st.st_size) + 1;
-    content.data.reset(grow(nullptr, capacity));
+    content.data.reset(allocate(nullptr, 0, capacity));
     for (;;) {
         if (content.size == capacity) {
+            // The file grew while being read, or tells no size (as /proc files do).
             capacity *= 2;
-            char *grown = grow(content.data.get(), capacity);
-            content.data.release();
-            content.data.reset(grown);
+            content.data.reset(allocate(content.data.get(), content.size, capacity));
         }
         const ssize_t n = ::read(file.get(), content.data.get() + content.size,
                                  std::min(capacity - content.size, max_io_size));

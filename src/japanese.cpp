@@ -1,9 +1,6 @@
 #include "japanese.h"
+#include "bytetable.h"
 #include "fileio.h"
-
-#include <unicode/ucnv.h>
-
-#include <iconv.h>
 
 #include <array>
 #include <cstdint>
@@ -38,25 +35,9 @@ std::array<char, 2> shift_jis_bytes(int row_byte, int col_byte)
     return {char(lead), char(trail)};
 }
 
-char32_t decode_with_icu(UConverter *converter, const char *bytes, int size)
+char32_t character(const Reading &reading)
 {
-    UChar units[4];
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    const int32_t n = ucnv_toUChars(converter, units, 4, bytes, size, &error);
-    return U_SUCCESS(error) && n == 1 ? units[0] : 0;
-}
-
-char32_t decode_with_iconv(iconv_t descriptor, const char *bytes, std::size_t size)
-{
-    wchar_t decoded[4];
-    char *in = const_cast<char *>(bytes);
-    char *out = reinterpret_cast<char *>(decoded);
-    std::size_t out_left = sizeof decoded;
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(descriptor, &in, &size, &out, &out_left) == std::size_t(-1) || size != 0)
-        return 0;
-    return sizeof decoded - out_left == sizeof(wchar_t) ? char32_t(decoded[0]) : 0;
+    return reading.kind == Reading::Character ? reading.character : 0;
 }
 
 struct JisTables
@@ -66,26 +47,18 @@ struct JisTables
 
     JisTables()
     {
-        UErrorCode error = U_ZERO_ERROR;
-        UConverter *cp932 = ucnv_open("windows-31j", &error);
-        ucnv_setToUCallBack(cp932, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-        const iconv_t eucjp_ms = iconv_open("WCHAR_T", "EUC-JP-MS");
+        const Reader cp932 = icu_reader("windows-31j");
+        const Reader eucjp_ms = iconv_reader("EUC-JP-MS");
         for (int row = 0x21; row <= 0x7E; ++row) {
             for (int col = 0x21; col <= 0x7E; ++col) {
                 const std::array<char, 2> sjis = shift_jis_bytes(row, col);
                 const char euc[] = {char(row | 0x80), char(col | 0x80)};
                 const char euc0212[] = {char(0x8F), char(row | 0x80), char(col | 0x80)};
-                char32_t c = U_SUCCESS(error) ? decode_with_icu(cp932, sjis.data(), 2) : 0;
-                if (c == 0 && eucjp_ms != iconv_t(-1))
-                    c = decode_with_iconv(eucjp_ms, euc, 2);
-                jis0208[std::size_t(cell(row, col))] = c;
-                if (eucjp_ms != iconv_t(-1))
-                    jis0212[std::size_t(cell(row, col))] = decode_with_iconv(eucjp_ms, euc0212, 3);
+                char32_t c = character(cp932(sjis.data(), 2));
+                jis0208[std::size_t(cell(row, col))] = c ? c : character(eucjp_ms(euc, 2));
+                jis0212[std::size_t(cell(row, col))] = character(eucjp_ms(euc0212, 3));
             }
         }
-        if (eucjp_ms != iconv_t(-1))
-            iconv_close(eucjp_ms);
-        ucnv_close(cp932);
     }
 };
 

@@ -42,6 +42,11 @@ int sequence_length(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
+bool is_continuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
 bool is_ascii_word(const unsigned char *p)
 {
     std::uint64_t word;
@@ -62,10 +67,14 @@ public:
         // Valid runs are handed on as they stand; only bad sequences are rewritten.
         const unsigned char *run = p;
         while (p < end) {
+            const unsigned char lead = *p;
             if (end - p >= 8 && is_ascii_word(p)) {
                 p += 8;
-            } else if (*p < 0x80) {
+            } else if (lead < 0x80) {
                 ++p;
+            } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3
+                       && is_continuation(p[1]) && is_continuation(p[2])) {
+                p += 3;   // the common case of CJK text, checked inline
             } else {
                 const int length = sequence_length(p, end);
                 if (length > 0) {

@@ -1,0 +1,220 @@
+#include "bytetable.h"
+#include "fileio.h"
+
+#include <unicode/ucnv.h>
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::size_t output_chunk = 1 << 16;
+
+struct Utf8Character
+{
+    char bytes[4];          // padded, so that copying always moves four bytes
+    unsigned char size;
+    unsigned char consumed; // input bytes this entry stands for; 0 marks a lead byte
+};
+
+Utf8Character encode(char32_t c, unsigned char consumed)
+{
+    Utf8Character u = {{0, 0, 0, 0}, 0, consumed};
+    if (c < 0x80) {
+        u.bytes[0] = char(c);
+        u.size = 1;
+    } else if (c < 0x800) {
+        u.bytes[0] = char(0xC0 | (c >> 6));
+        u.bytes[1] = char(0x80 | (c & 0x3F));
+        u.size = 2;
+    } else if (c < 0x10000) {
+        u.bytes[0] = char(0xE0 | (c >> 12));
+        u.bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
+        u.bytes[2] = char(0x80 | (c & 0x3F));
+        u.size = 3;
+    } else {
+        u.bytes[0] = char(0xF0 | (c >> 18));
+        u.bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
+        u.bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
+        u.bytes[3] = char(0x80 | (c & 0x3F));
+        u.size = 4;
+    }
+    return u;
+}
+
+Utf8Character replacement(unsigned char consumed)
+{
+    return encode(0xFFFD, consumed);
+}
+
+using Row = std::array<Utf8Character, 256>;
+
+// single[b] decodes byte b, or marks it as a lead byte; rows[lead][trail] then
+// decodes the pair. An unmapped pair is replaced whole when its second byte
+// could be a trail byte, and otherwise only its lead, so that an ASCII
+// character after a stray lead byte survives.
+struct ByteTable
+{
+    Row single;
+    std::map<int, Row> rows;
+
+    explicit ByteTable(const Reader &read)
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const Reading r = read(&byte, 1);
+            single[std::size_t(b)] = r.kind == Reading::Character  ? encode(r.character, 1)
+                                   : r.kind == Reading::Incomplete ? Utf8Character{{0, 0, 0, 0}, 0, 0}
+                                                                   : replacement(1);
+        }
+        std::array<bool, 256> trail = {};
+        for (int lead = 0; lead < 256; ++lead) {
+            if (single[std::size_t(lead)].consumed != 0)
+                continue;
+            Row &row = rows[lead];
+            for (int t = 0; t < 256; ++t) {
+                const char pair[] = {char(lead), char(t)};
+                const Reading r = read(pair, 2);
+                if (r.kind == Reading::Character) {
+                    row[std::size_t(t)] = encode(r.character, 2);
+                    trail[std::size_t(t)] = true;
+                } else {
+                    row[std::size_t(t)] = {{0, 0, 0, 0}, 0, 0};
+                }
+            }
+        }
+        for (auto &entry : rows) {
+            for (int t = 0; t < 256; ++t) {
+                Utf8Character &c = entry.second[std::size_t(t)];
+                if (c.consumed == 0)
+                    c = replacement(trail[std::size_t(t)] ? 2 : 1);
+            }
+        }
+    }
+};
+
+class TableDecoder : public Decoder
+{
+public:
+    explicit TableDecoder(const ByteTable &table) : table(table)
+    {
+        for (const auto &entry : table.rows)
+            rows[std::size_t(entry.first)] = entry.second.data();
+    }
+
+    void decode(std::string_view input, ByteSink &out) override
+    {
+        static const Utf8Character truncated = replacement(1);
+        // Local pointers: writes through char* could alias the tables, so members would be reloaded per byte.
+        const Utf8Character *const single = table.single.data();
+        const Utf8Character *const *const pair_rows = rows.data();
+        char target[output_chunk];
+        char *t = target;
+        char *const flush_at = target + sizeof target - 4;
+        auto p = reinterpret_cast<const unsigned char *>(input.data());
+        const auto end = p + input.size();
+        while (p < end) {
+            // The step is taken from branches rather than from the entry, so that
+            // the next byte's load need not wait for this one's.
+            const Utf8Character *c = &single[*p];
+            if (c->consumed != 0) {
+                ++p;
+            } else if (p + 1 == end) {
+                c = &truncated;
+                ++p;
+            } else {
+                c = &pair_rows[p[0]][p[1]];
+                if (__builtin_expect(c->consumed == 2, 1))
+                    p += 2;
+                else
+                    ++p;
+            }
+            std::memcpy(t, c->bytes, 4);
+            t += c->size;
+            if (t > flush_at) {
+                out.write(target, std::size_t(t - target));
+                t = target;
+            }
+        }
+        out.write(target, std::size_t(t - target));
+    }
+
+private:
+    const ByteTable &table;
+    std::array<const Utf8Character *, 256> rows = {};
+};
+
+std::unique_ptr<Decoder> table_decoder(const std::string &key, const std::function<Reader()> &open)
+{
+    // Tables are read once and kept: a run over thousands of small files must not rebuild them.
+    static std::map<std::string, std::unique_ptr<const ByteTable>> tables;
+    std::unique_ptr<const ByteTable> &table = tables[key];
+    if (!table)
+        table = std::make_unique<const ByteTable>(open());
+    return std::make_unique<TableDecoder>(*table);
+}
+
+} // namespace
+
+Reader icu_reader(const char *name)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    std::shared_ptr<UConverter> converter(ucnv_open(name, &error), ucnv_close);
+    if (U_FAILURE(error))
+        throw DecoderRefused(std::string("ICU has no converter ") + name);
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    return [converter](const char *bytes, std::size_t size) -> Reading {
+        UChar units[4];
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_reset(converter.get());
+        const int32_t n = ucnv_toUChars(converter.get(), units, 4, bytes, int32_t(size), &error);
+        if (error == U_TRUNCATED_CHAR_FOUND)
+            return {Reading::Incomplete, 0};
+        if (U_FAILURE(error) || n < 1 || n > 2)
+            return {Reading::Invalid, 0};
+        if (n == 1)
+            return {Reading::Character, units[0]};
+        if (U16_IS_LEAD(units[0]) && U16_IS_TRAIL(units[1]))
+            return {Reading::Character, char32_t(U16_GET_SUPPLEMENTARY(units[0], units[1]))};
+        return {Reading::Invalid, 0};
+    };
+}
+
+Reader iconv_reader(const char *name)
+{
+    const iconv_t opened = iconv_open("WCHAR_T", name);
+    if (opened == iconv_t(-1))
+        throw DecoderRefused(std::string("iconv has no converter ") + name);
+    std::shared_ptr<void> descriptor(opened, iconv_close);
+    return [descriptor](const char *bytes, std::size_t size) -> Reading {
+        const iconv_t cd = descriptor.get();
+        wchar_t decoded[4];
+        char *in = const_cast<char *>(bytes);
+        char *out = reinterpret_cast<char *>(decoded);
+        std::size_t out_left = sizeof decoded;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &size, &out, &out_left) == std::size_t(-1))
+            return {errno == EINVAL ? Reading::Incomplete : Reading::Invalid, 0};
+        // Flushes a letter that glibc holds back in case a combining mark follows.
+        if (iconv(cd, nullptr, nullptr, &out, &out_left) == std::size_t(-1)
+            || sizeof decoded - out_left != sizeof(wchar_t))
+            return {Reading::Invalid, 0};
+        return {Reading::Character, char32_t(decoded[0])};
+    };
+}
+
+std::unique_ptr<Decoder> make_icu_table_decoder(const char *name)
+{
+    return table_decoder(std::string("icu:") + name, [name] { return icu_reader(name); });
+}
+
+std::unique_ptr<Decoder> make_iconv_table_decoder(const char *name)
+{
+    return table_decoder(std::string("iconv:") + name, [name] { return iconv_reader(name); });
+}
