@@ -1,5 +1,6 @@
 // Measures the program's own conversion against `uchardet F; iconv -f ENC -t UTF-8 F > OUT`
-// on the same generated files in the same run, and the cost of big batches.
+// on the same generated files in the same run, beside a plain copy (`cat F > OUT`),
+// and the cost of big batches.
 //
 //   bench_convert SAMPLE WORKDIR [SIZE_MIB]
 //
@@ -117,8 +118,8 @@ void compare_with_tools(const std::string &sample, const std::string &workdir, s
 {
     const Measure idle = ours("");
     std::printf("idle program: peak %.1f MiB; best of %d rounds each\n\n", idle.peak_mib, rounds);
-    std::printf("%-10s %9s | %8s %8s %9s | %8s %8s %9s | %6s | %s\n", "case", "MiB", "ours s", "MB/s",
-                "peak MiB", "tools s", "MB/s", "peak MiB", "ratio", "memory over idle / input");
+    std::printf("%-10s %6s | %7s %6s %8s | %7s %6s %8s | %6s | %7s | %s\n", "case", "MiB", "ours s", "MB/s",
+                "peak MiB", "tools s", "MB/s", "peak MiB", "ratio", "cat s", "(peak - idle) / input");
 
     struct Case { const char *label; const char *iconv_name; };
     for (const Case &c : {Case{"shift_jis", "CP932"}, Case{"euc-jp", "EUC-JP-MS"}, Case{"utf-8", "UTF-8"}}) {
@@ -131,8 +132,9 @@ void compare_with_tools(const std::string &sample, const std::string &workdir, s
         shell("cat '" + path + "' > /dev/null");
 
         // The machine is shared: each side runs several times, alternating, and keeps its best.
-        Measure mine{1e9, 0}, tools{1e9, 0};
+        Measure mine{1e9, 0}, tools{1e9, 0}, copy{1e9, 0};
         for (int round = 0; round < rounds; ++round) {
+            copy = best(copy, shell("cat '" + path + "' > '" + workdir + "/iconv.out'"));
             remove_outputs(workdir);
             mine = best(mine, ours(path));
             remove_outputs(workdir);
@@ -143,9 +145,9 @@ void compare_with_tools(const std::string &sample, const std::string &workdir, s
         unlink(path.c_str());
 
         const double mb = st.st_size / 1e6;
-        std::printf("%-10s %9.0f | %8.2f %8.0f %9.1f | %8.2f %8.0f %9.1f | %6.2f | %.3f\n", c.label, mib,
+        std::printf("%-10s %6.0f | %7.2f %6.0f %8.1f | %7.2f %6.0f %8.1f | %6.2f | %7.2f | %.3f\n", c.label, mib,
                     mine.seconds, mb / mine.seconds, mine.peak_mib, tools.seconds, mb / tools.seconds,
-                    tools.peak_mib, mine.seconds / tools.seconds, (mine.peak_mib - idle.peak_mib) / mib);
+                    tools.peak_mib, mine.seconds / tools.seconds, copy.seconds, (mine.peak_mib - idle.peak_mib) / mib);
     }
 }
 

@@ -13,8 +13,9 @@
 namespace {
 
 constexpr std::size_t output_buffer_size = 1 << 20;
-// Kernels move at most this much per read() or write() call anyway.
-constexpr std::size_t max_io_size = std::size_t(1) << 30;
+// Moving a big file in one read() or write() call is slower than in pieces of
+// this size, which the page cache handles well.
+constexpr std::size_t max_io_size = std::size_t(8) << 20;
 
 class Descriptor
 {

@@ -1,0 +1,160 @@
+#include "converterapp.h"
+#include "testutil.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace testutil;
+
+namespace {
+
+constexpr off_t gib = off_t(1) << 30;
+
+// 日本語のテキストです。 in Shift_JIS, and as UTF-8.
+const QByteArray sentence_sjis("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n");
+const QByteArray sentence_utf8("日本語のテキストです。\r\n");
+
+long long available_bytes(const char *field)
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    long long kib = 0;
+    while (meminfo >> name >> kib) {
+        if (name == field)
+            return kib * 1024;
+        meminfo.ignore(64, '\n');
+    }
+    return 0;
+}
+
+void make_sparse(const std::string &path, off_t size, const QByteArray &tail)
+{
+    write_bytes(path, QByteArray());
+    if (truncate(path.c_str(), size) != 0)
+        qFatal("cannot size %s", path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0 || ::write(fd, tail.constData(), size_t(tail.size())) != tail.size())
+        qFatal("cannot write %s", path.c_str());
+    ::close(fd);
+}
+
+QByteArray read_tail(const std::string &path, off_t length)
+{
+    QByteArray tail(int(length), '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st;
+    fstat(fd, &st);
+    const ssize_t n = pread(fd, tail.data(), size_t(length), st.st_size - length);
+    ::close(fd);
+    return n == length ? tail : QByteArray();
+}
+
+// Run in a child process whose address space is limited: converts the files
+// named on the command line and prints the log and the closing box's title.
+int run_with_little_memory(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ConverterApp window;
+    QList<QUrl> urls;
+    for (int i = 1; i < argc; ++i)
+        urls << file_url(argv[i]);
+    drop_urls(&window, urls);
+
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long long vm_kib = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            vm_kib = std::stoll(line.substr(7));
+    const rlim_t limit = rlim_t(vm_kib * 1024 + (512 << 20));
+    const struct rlimit rl = {limit, limit};
+    setrlimit(RLIMIT_AS, &rl);
+
+    const BoxSeen box = close_boxes_during([&] { window.convert_dropped_files(); });
+    std::printf("%s\n%s\n", plain_text(window, "log_box").toUtf8().constData(), box.title.toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
+class tst_HugeFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void converts_content_past_4_gib();
+    void out_of_memory_fails_only_that_file();
+};
+
+void tst_HugeFile::converts_content_past_4_gib()
+{
+    QTemporaryDir dir;
+    const off_t zeros = 4 * gib + 16;
+    const QByteArray text = sentence_sjis.repeated(200);
+    const QByteArray expected = sentence_utf8.repeated(200);
+    struct statvfs fs;
+    statvfs(dir.path().toLocal8Bit().constData(), &fs);
+    if (off_t(fs.f_bavail) * off_t(fs.f_frsize) < zeros + 2 * gib)
+        QSKIP("needs 6.5 GiB free in the temporary folder for the converted copy");
+    if (available_bytes("MemAvailable:") < zeros + 2 * gib)
+        QSKIP("needs 6.5 GiB of free memory to hold the input whole");
+
+    const std::string input = dir.path().toStdString() + "/huge.txt";
+    const std::string output = dir.path().toStdString() + "/変換後-huge.txt";
+    make_sparse(input, zeros, text);
+    ConverterApp window;
+    window.convert_file(input);
+
+    QCOMPARE(plain_text(window, "log_box"),
+             QString("変換: %1 (SHIFT_JIS) -> %2").arg(QString::fromStdString(input), QString::fromStdString(output)));
+    struct stat st;
+    QCOMPARE(stat(output.c_str(), &st), 0);
+    QCOMPARE(off_t(st.st_size), zeros + expected.size());
+    QCOMPARE(read_tail(output, expected.size() + 4), QByteArray(4, '\0') + expected);
+    unlink(output.c_str());
+    unlink(input.c_str());
+}
+
+void tst_HugeFile::out_of_memory_fails_only_that_file()
+{
+    QTemporaryDir dir;
+    const std::string big = dir.path().toStdString() + "/big.txt";
+    const std::string small = dir.path().toStdString() + "/small.txt";
+    make_sparse(big, 2 * gib, "x");
+    write_bytes(small, "small");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PERNORA_LITTLE_MEMORY", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromStdString(big), QString::fromStdString(small)});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+    QVERIFY2(lines.size() >= 5, qPrintable(lines.join('\n')));
+    QCOMPARE(lines[2], "エラー: " + QString::fromStdString(big) + " -> out of memory");
+    QCOMPARE(lines[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), dir.path()));
+    QCOMPARE(lines[4], QString("完了"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("PERNORA_LITTLE_MEMORY"))
+        return run_with_little_memory(argc, argv);
+    QApplication app(argc, argv);
+    tst_HugeFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hugefile.moc"
