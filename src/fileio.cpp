@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr std::size_t output_buffer_size = 1 << 20;
 // Moving a big file in one read() or write() call is slower than in pieces of
 // this size, which the page cache handles well.
 constexpr std::size_t max_io_size = std::size_t(8) << 20;
+constexpr std::size_t huge_page = std::size_t(2) << 20;
 
 class Descriptor
 {
@@ -30,27 +32,37 @@ private:
     int fd;
 };
 
-constexpr std::size_t huge_page = std::size_t(2) << 20;
+} // namespace
 
-// New memory for capacity bytes, holding a copy of the first `keep` bytes of data. Large
-// buffers ask for huge pages: faulting in a big file's worth of small pages
-// costs as much as reading it.
-char *allocate(const char *data, std::size_t keep, std::size_t capacity)
+FileContent::~FileContent()
 {
-    void *memory = nullptr;
-    if (capacity >= huge_page) {
-        if (posix_memalign(&memory, huge_page, capacity) != 0)
-            throw std::bad_alloc();
-        madvise(memory, capacity, MADV_HUGEPAGE);
-    } else if (!(memory = std::malloc(capacity))) {
-        throw std::bad_alloc();
-    }
-    if (keep > 0)
-        std::memcpy(memory, data, keep);
-    return static_cast<char *>(memory);
+    if (data)
+        munmap(data, capacity);
 }
 
-} // namespace
+FileContent::FileContent(FileContent &&other) noexcept
+    : data(std::exchange(other.data, nullptr))
+    , size(std::exchange(other.size, 0))
+    , capacity(std::exchange(other.capacity, 0))
+{
+}
+
+void FileContent::reserve(std::size_t new_capacity)
+{
+    void *memory = data ? mremap(data, capacity, new_capacity, MREMAP_MAYMOVE)
+                        : mmap(nullptr, new_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    data = static_cast<char *>(memory);
+    capacity = new_capacity;
+    // Small pages make a big file cost as much to fault in as to read; where
+    // the kernel can, it also faults the pages in at once, which is cheaper
+    // than one by one inside read().
+    if (capacity >= huge_page) {
+        madvise(data, capacity, MADV_HUGEPAGE);
+        madvise(data + size, capacity - size, MADV_POPULATE_WRITE);
+    }
+}
 
 FileContent read_file(const std::string &path)
 {
@@ -63,16 +75,13 @@ FileContent read_file(const std::string &path)
 
     FileContent content;
     // One byte more than the size lets the final read see the end without growing.
-    std::size_t capacity = std::size_t(st.st_size) + 1;
-    content.data.reset(allocate(nullptr, 0, capacity));
+    content.reserve(std::size_t(st.st_size) + 1);
     for (;;) {
-        if (content.size == capacity) {
-            // The file grew while being read, or tells no size (as /proc files do).
-            capacity *= 2;
-            content.data.reset(allocate(content.data.get(), content.size, capacity));
-        }
-        const ssize_t n = ::read(file.get(), content.data.get() + content.size,
-                                 std::min(capacity - content.size, max_io_size));
+        // The file grew while being read, or tells no size (as /proc files do).
+        if (content.size == content.capacity)
+            content.reserve(content.capacity * 2);
+        const ssize_t n = ::read(file.get(), content.data + content.size,
+                                 std::min(content.capacity - content.size, max_io_size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -8,18 +8,26 @@
 #include <string>
 #include <string_view>
 
-// The whole content of a file. Held in plain malloc'ed memory: no 2 GiB limit,
-// and no time spent zeroing what read() fills anyway.
+// The whole content of a file, in memory mapped for it alone: no 2 GiB limit,
+// no copy when it grows, and huge pages for big files.
 class FileContent
 {
 public:
-    std::string_view view() const { return {data.get(), size}; }
+    FileContent() = default;
+    ~FileContent();
+    FileContent(FileContent &&other) noexcept;
+    FileContent(const FileContent &) = delete;
+    FileContent &operator=(const FileContent &) = delete;
+
+    std::string_view view() const { return {data, size}; }
 
 private:
     friend FileContent read_file(const std::string &path);
-    struct Free { void operator()(char *p) const { std::free(p); } };
-    std::unique_ptr<char, Free> data;
+    void reserve(std::size_t new_capacity);
+
+    char *data = nullptr;
     std::size_t size = 0;
+    std::size_t capacity = 0;
 };
 
 // Reads the file at path whole. Throws OsError naming path, or std::bad_alloc.

@@ -1,12 +1,15 @@
 #include "decoder.h"
 #include "fileio.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
 const char replacement[] = "\xEF\xBF\xBD";
+constexpr std::size_t piece = 256 * 1024;
 
 // Length of the well-formed UTF-8 sequence at p, or of its maximal subpart
 // (the longest prefix that could still start one) as a negative number.
@@ -42,17 +45,14 @@ int sequence_length(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
-bool is_continuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-bool is_ascii_word(const unsigned char *p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080ull) == 0;
-}
+// Lead bytes whose sequences need no range check beyond "continuation bytes follow":
+// 1 for ASCII, 2 for C2-DF, 3 for E1-EC and EE-EF; 0 for everything else.
+constexpr auto fast_length = [] {
+    std::array<unsigned char, 256> table = {};
+    for (int b = 0; b < 256; ++b)
+        table[std::size_t(b)] = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE1 && b <= 0xEF && b != 0xED) ? 3 : 0;
+    return table;
+}();
 
 class Utf8Decoder : public Decoder
 {
@@ -65,18 +65,35 @@ public:
             p += 3;
 
         // Valid runs are handed on as they stand; only bad sequences are rewritten.
+        // Runs go out in pieces that are still in the cache from being checked.
         const unsigned char *run = p;
         while (p < end) {
-            const unsigned char lead = *p;
-            if (end - p >= 8 && is_ascii_word(p)) {
-                p += 8;
-            } else if (lead < 0x80) {
-                ++p;
-            } else if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3
-                       && is_continuation(p[1]) && is_continuation(p[2])) {
-                p += 3;   // the common case of CJK text, checked inline
-            } else {
-                const int length = sequence_length(p, end);
+            const unsigned char *const piece_end = p + std::min<std::size_t>(std::size_t(end - p), piece);
+            while (p < piece_end) {
+                if (end - p >= 4) {
+                    // Fast path: four ASCII bytes, or one common two- or three-byte sequence,
+                    // checked against a single 32-bit load (bytes in little-endian order).
+                    std::uint32_t word;
+                    std::memcpy(&word, p, sizeof word);
+                    if ((word & 0x80808080u) == 0) {
+                        p += 4;
+                        continue;
+                    }
+                    const int fast = fast_length[*p];
+                    if (fast == 3 && (word & 0x00C0C000u) == 0x00808000u) {
+                        p += 3;
+                        continue;
+                    }
+                    if (fast == 2 && (word & 0x0000C000u) == 0x00008000u) {
+                        p += 2;
+                        continue;
+                    }
+                    if (fast == 1) {
+                        ++p;
+                        continue;
+                    }
+                }
+                const int length = *p < 0x80 ? 1 : sequence_length(p, end);
                 if (length > 0) {
                     p += length;
                     continue;
@@ -86,8 +103,9 @@ public:
                 p += -length;
                 run = p;
             }
+            out.write(reinterpret_cast<const char *>(run), std::size_t(p - run));
+            run = p;
         }
-        out.write(reinterpret_cast<const char *>(run), std::size_t(p - run));
     }
 };
 

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 # Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, and what each must become.
 SAMPLES = {
@@ -27,13 +28,14 @@ SAMPLES = {
 }
 
 
-def run_drag_source(uris, x, y, text_only):
-    """The drag source: a GTK window offering either file URIs or plain text."""
+def run_drag_source(title, x, y, uris):
+    """The drag source: a GTK window offering file URIs, or only plain text when its title says so."""
     import gi
     gi.require_version("Gtk", "3.0")
     from gi.repository import Gdk, Gtk
 
-    window = Gtk.Window(title="drag-source-text" if text_only else "drag-source-files")
+    text_only = title.endswith("text")
+    window = Gtk.Window(title=title)
     window.set_default_size(160, 120)
     window.move(x, y)
     area = Gtk.EventBox()
@@ -76,7 +78,7 @@ class Desktop:
             display += chunk
         os.close(read_end)
         self.env = dict(os.environ, DISPLAY=":" + display.decode().strip(), LANG="C.UTF-8",
-                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", GTK_MODULES="", NO_AT_BRIDGE="0")
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
@@ -174,12 +176,15 @@ class Screen:
         walk(self.app)
         return found
 
-    def text_areas(self):
-        """The path list and the log, top to bottom, as plain text."""
+    def areas(self):
+        """The path list and the log, top to bottom."""
         areas = self.all(self.atspi.ROLE_TEXT)
         areas.sort(key=lambda a: a.queryComponent().getExtents(self.atspi.DESKTOP_COORDS).y)
+        return areas
+
+    def texts(self):
         texts = []
-        for area in areas:
+        for area in self.areas():
             text = area.queryText()
             texts.append(text.getText(0, text.characterCount))
         return texts
@@ -190,11 +195,6 @@ class Screen:
 
     def button(self, name):
         return next(b for b in self.all(self.atspi.ROLE_PUSH_BUTTON) if b.name == name)
-
-    def areas(self):
-        areas = self.all(self.atspi.ROLE_TEXT)
-        areas.sort(key=lambda a: a.queryComponent().getExtents(self.atspi.DESKTOP_COORDS).y)
-        return areas
 
 
 def check(condition, message):
@@ -212,8 +212,7 @@ def main():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
         paths = [os.path.join(folder, name) for name in SAMPLES]
-        uris = ["file://" + subprocess.run(["python3", "-c", "import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))", p],
-                                           capture_output=True, text=True).stdout.strip() for p in paths]
+        uris = ["file://" + urllib.parse.quote(p) for p in paths]
 
         desktop.start([pernora], cwd=folder)
         window = window_named("ペルノラ")
@@ -226,49 +225,42 @@ def main():
         xdotool("windowmove", window, 40, 40)
         time.sleep(0.5)
 
-        me = [sys.executable, os.path.abspath(__file__)]
-        files = desktop.start(me + ["--source", "files", "620", "60"] + uris[:2])
-        one_more = desktop.start(me + ["--source", "files", "620", "250"] + uris[2:])
-        text = desktop.start(me + ["--source", "text", "620", "440"] + uris)
-        sources = [window_named("drag-source-files"), None, window_named("drag-source-text")]
+        me = [sys.executable, os.path.abspath(__file__), "--source"]
+        desktop.start(me + ["drag-source-1", "620", "60"] + uris[:2])
+        desktop.start(me + ["drag-source-2", "620", "250"] + uris[2:])
+        desktop.start(me + ["drag-source-text", "620", "440"] + uris)
         screen = Screen()
         paths_area, log_area = screen.areas()
 
-        drag(sources[2], *screen.centre_of(paths_area))
-        check(screen.text_areas() == ["", ""], "a plain-text drag is refused: nothing listed, nothing logged")
+        drag(window_named("drag-source-text"), *screen.centre_of(paths_area))
+        check(screen.texts() == ["", ""], "a plain-text drag is refused: nothing listed, nothing logged")
 
-        drag(sources[0], *screen.centre_of(paths_area))
-        listed, log = screen.text_areas()
+        drag(window_named("drag-source-1"), *screen.centre_of(paths_area))
+        listed, log = screen.texts()
         check(listed == "\n".join(paths[:2]), "two files dragged onto the path list are listed")
         check(log == "\n".join("ドロップ: " + p for p in paths[:2]), "each dropped file is logged")
 
-        second = [w for w in xdotool("search", "--onlyvisible", "--name", "^drag-source-files$").split()]
-        source_two = next(w for w in second if geometry(w)["Y"] > 200)
-        drag(source_two, *screen.centre_of(log_area))
-        listed, log = screen.text_areas()
+        drag(window_named("drag-source-2"), *screen.centre_of(log_area))
+        listed, log = screen.texts()
         check(listed == "\n".join(paths), "a file dragged onto the log joins the list")
 
         xdotool("mousemove", *screen.centre_of(screen.button("UTF-8に変換して保存")))
         xdotool("click", 1)
         box = window_named("完了")
-        time.sleep(0.5)
-        _, log = screen.text_areas()
+        _, log = screen.texts()
         converted = [line for line in log.split("\n") if line.startswith("変換: ")]
-        check(len(converted) == 3, "three files converted:\n" + log)
+        check(len(converted) == 3, "each listed file is converted and logged")
 
-        take_screenshot(window, screenshot)
         xdotool("key", "--window", box, "Return")
         wait_for("the box to close", lambda: not xdotool("search", "--onlyvisible", "--name", "^完了$"))
         check(True, "the 完了 box closes with the keyboard")
+        take_screenshot(window, screenshot)
 
-        for name, (_, text_out) in SAMPLES.items():
+        for name, (data, text) in SAMPLES.items():
             with open(os.path.join(folder, "変換後-" + name), "rb") as f:
-                check(f.read() == text_out.encode(), "変換後-" + name + " holds the text as UTF-8")
-        for name, (data, _) in SAMPLES.items():
+                check(f.read() == text.encode(), "変換後-" + name + " holds the text as UTF-8")
             with open(os.path.join(folder, name), "rb") as f:
                 check(f.read() == data, name + " is untouched")
-        for p in (files, one_more, text):
-            p.terminate()
     finally:
         desktop.close()
         shutil.rmtree(folder, ignore_errors=True)
@@ -279,16 +271,13 @@ def take_screenshot(window, path):
     gi.require_version("Gdk", "3.0")
     from gi.repository import Gdk
     g = geometry(window)
-    root = Gdk.get_default_root_window()
-    # The frame the window manager draws is kept in the picture.
-    frame = geometry(xdotool("getactivewindow")) if False else g
-    pixbuf = Gdk.pixbuf_get_from_window(root, frame["X"], frame["Y"] - 0, frame["WIDTH"], frame["HEIGHT"])
+    pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), g["X"], g["Y"], g["WIDTH"], g["HEIGHT"])
     pixbuf.savev(path, "png", [], [])
     print("ok - screenshot saved to", path)
 
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--source":
-        run_drag_source(sys.argv[5:], int(sys.argv[3]), int(sys.argv[4]), sys.argv[2] == "text")
+        run_drag_source(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:])
     else:
         main()
