@@ -8,7 +8,10 @@ PREFIX ?= /usr/local
 
 # Debian packages the program needs to build and run, and what the tests need on top
 BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
-TEST_PACKAGES := uchardet
+# uchardet's command is what the benchmark compares with; the rest serve the desktop test:
+# a virtual display, a window manager, pointer control, a Japanese font, GTK and AT-SPI for Python.
+TEST_PACKAGES := uchardet desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils fonts-ipafont-gothic \
+	dbus dbus-x11 at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 

@@ -20,10 +20,10 @@ import urllib.parse
 
 # Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, and what each must become.
 SAMPLES = {
-    "sjis.txt": (b"\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n" * 8,
+    "議事録.txt": (b"\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n" * 8,
                  "日本語のテキストです。\r\n" * 8),
-    "utf8 メモ.txt": ("すでにUTF-8のメモです。\n".encode() * 8, "すでにUTF-8のメモです。\n" * 8),
-    "euc.txt": (b"\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa4\xc7\xa4\xb9\xa1\xa3\n" * 8,
+    "メモ 2024.txt": ("すでにUTF-8のメモです。\n".encode() * 8, "すでにUTF-8のメモです。\n" * 8),
+    "住所録.csv": (b"\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa4\xc7\xa4\xb9\xa1\xa3\n" * 8,
                 "日本語のテキストです。\n" * 8),
 }
 
@@ -193,6 +193,17 @@ class Screen:
         e = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
         return e.x + e.width // 2, e.y + e.height // 2
 
+    def save_picture(self, path):
+        """Saves what the program's window shows as a PNG."""
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        frame = self.app.getChildAtIndex(0)
+        e = frame.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+        pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), e.x, e.y, e.width, e.height)
+        pixbuf.savev(path, "png", [], [])
+        print("ok - screenshot saved to", path)
+
     def button(self, name):
         return next(b for b in self.all(self.atspi.ROLE_PUSH_BUTTON) if b.name == name)
 
@@ -214,7 +225,7 @@ def main():
         paths = [os.path.join(folder, name) for name in SAMPLES]
         uris = ["file://" + urllib.parse.quote(p) for p in paths]
 
-        desktop.start([pernora], cwd=folder)
+        program = desktop.start([pernora], cwd=folder)
         window = window_named("ペルノラ")
         g = geometry(window)
         check((g["WIDTH"], g["HEIGHT"]) == (500, 350), "the window is 500x350")
@@ -254,26 +265,24 @@ def main():
         xdotool("key", "--window", box, "Return")
         wait_for("the box to close", lambda: not xdotool("search", "--onlyvisible", "--name", "^完了$"))
         check(True, "the 完了 box closes with the keyboard")
-        take_screenshot(window, screenshot)
+        screen.save_picture(screenshot)
 
         for name, (data, text) in SAMPLES.items():
             with open(os.path.join(folder, "変換後-" + name), "rb") as f:
                 check(f.read() == text.encode(), "変換後-" + name + " holds the text as UTF-8")
             with open(os.path.join(folder, name), "rb") as f:
                 check(f.read() == data, name + " is untouched")
+
+        # On a screen of twice the density the window keeps its size in logical pixels.
+        program.terminate()
+        program.wait(10)
+        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", text=True, check=True)
+        desktop.start([pernora], cwd=folder)
+        g = geometry(window_named("ペルノラ"))
+        check((g["WIDTH"], g["HEIGHT"]) == (1000, 700), "at 192 dpi the window is 1000x700 device pixels")
     finally:
         desktop.close()
         shutil.rmtree(folder, ignore_errors=True)
-
-
-def take_screenshot(window, path):
-    import gi
-    gi.require_version("Gdk", "3.0")
-    from gi.repository import Gdk
-    g = geometry(window)
-    pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), g["X"], g["Y"], g["WIDTH"], g["HEIGHT"])
-    pixbuf.savev(path, "png", [], [])
-    print("ok - screenshot saved to", path)
 
 
 if __name__ == "__main__":
