@@ -1,5 +1,6 @@
 #include "bytetable.h"
 #include "fileio.h"
+#include "utf8.h"
 
 #include <unicode/ucnv.h>
 
@@ -26,25 +27,7 @@ struct Utf8Character
 Utf8Character encode(char32_t c, unsigned char consumed)
 {
     Utf8Character u = {{0, 0, 0, 0}, 0, consumed};
-    if (c < 0x80) {
-        u.bytes[0] = char(c);
-        u.size = 1;
-    } else if (c < 0x800) {
-        u.bytes[0] = char(0xC0 | (c >> 6));
-        u.bytes[1] = char(0x80 | (c & 0x3F));
-        u.size = 2;
-    } else if (c < 0x10000) {
-        u.bytes[0] = char(0xE0 | (c >> 12));
-        u.bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
-        u.bytes[2] = char(0x80 | (c & 0x3F));
-        u.size = 3;
-    } else {
-        u.bytes[0] = char(0xF0 | (c >> 18));
-        u.bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
-        u.bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
-        u.bytes[3] = char(0x80 | (c & 0x3F));
-        u.size = 4;
-    }
+    u.size = static_cast<unsigned char>(put_utf8(c, u.bytes));
     return u;
 }
 

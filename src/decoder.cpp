@@ -2,6 +2,7 @@
 #include "fileio.h"
 #include "bytetable.h"
 #include "japanese.h"
+#include "utf8.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::size_t output_chunk = 1 << 16;
 constexpr std::size_t input_chunk = 1 << 26;
-const char replacement[] = "\xEF\xBF\xBD";
 
 class DecodeError : public std::runtime_error
 {
@@ -123,12 +123,12 @@ public:
             out.write(target, sizeof target - t_left);
             if (error == EILSEQ) {
                 // glibc stops at the bad byte; replace it and resume after it.
-                out.write(replacement, 3);
+                out.write(replacement_utf8, replacement_size);
                 ++in;
                 --in_left;
             } else if (error == EINVAL) {
                 // An incomplete sequence at the end of the input.
-                out.write(replacement, 3);
+                out.write(replacement_utf8, replacement_size);
                 break;
             } else if (error != 0 && error != E2BIG) {
                 throw DecodeError(std::strerror(error));
@@ -149,25 +149,20 @@ private:
 class UnicodeDecoder : public Decoder
 {
 public:
-    explicit UnicodeDecoder(int unit) : unit(unit) {}
+    explicit UnicodeDecoder(bool wide) : wide(wide) {}
 
     void decode(std::string_view input, ByteSink &out) override
     {
-        const bool wide = unit == 4;
         const std::string_view le_mark = wide ? std::string_view("\xFF\xFE\0\0", 4) : "\xFF\xFE";
         const std::string_view be_mark = wide ? std::string_view("\0\0\xFE\xFF", 4) : "\xFE\xFF";
-        const char *little = wide ? "UTF-32LE" : "UTF-16LE";
-        const char *big = wide ? "UTF-32BE" : "UTF-16BE";
-        if (input.substr(0, le_mark.size()) == le_mark)
-            IcuDecoder(little).decode(input.substr(le_mark.size()), out);
-        else if (input.substr(0, be_mark.size()) == be_mark)
-            IcuDecoder(big).decode(input.substr(be_mark.size()), out);
-        else
-            IcuDecoder(big).decode(input, out);
+        const bool little = input.substr(0, le_mark.size()) == le_mark;
+        const bool marked = little || input.substr(0, be_mark.size()) == be_mark;
+        const char *name = wide ? (little ? "UTF-32LE" : "UTF-32BE") : (little ? "UTF-16LE" : "UTF-16BE");
+        IcuDecoder(name).decode(input.substr(marked ? le_mark.size() : 0), out);
     }
 
 private:
-    int unit;
+    bool wide;
 };
 
 enum class Library { Own, Icu, Iconv, IcuTable, IconvTable };
@@ -187,25 +182,25 @@ struct Mapping
 // and 0x7F) and leaves unassigned bytes unassigned (ICU fills them with C1
 // controls or look-alikes).
 const Mapping mappings[] = {
-    {"ASCII", Library::Own, "UTF-8"},                 // a subset of UTF-8; stray high bytes become U+FFFD
+    {"ASCII", Library::Own, "UTF-8"},                      // a subset of UTF-8; stray high bytes become U+FFFD
     {"UTF-8", Library::Own, "UTF-8"},
     {"UTF-16", Library::Own, "UTF-16"},
     {"UTF-32", Library::Own, "UTF-32"},
     {"SHIFT_JIS", Library::IcuTable, "windows-31j"},       // Windows code page 932: NEC and IBM extension characters
-    {"EUC-JP", Library::Own, "EUC-JP"},               // the extensions of both code page 51932 and eucJP-ms
-    {"ISO-2022-JP", Library::Own, "ISO-2022-JP"},     // code page 932's extensions, half-width katakana
+    {"EUC-JP", Library::Own, "EUC-JP"},                    // the extensions of both code page 51932 and eucJP-ms
+    {"ISO-2022-JP", Library::Own, "ISO-2022-JP"},          // code page 932's extensions, half-width katakana
     {"EUC-KR", Library::IconvTable, "UHC"},                // code page 949 is a superset, and what Windows writes
     {"UHC", Library::IconvTable, "UHC"},                   // glibc's has no private-use single bytes, unlike ICU's
     {"BIG5", Library::IconvTable, "CP950"},                // Big5 as Windows writes it, euro sign included
-    {"EUC-TW", Library::Iconv, "EUC-TW"},             // all seven CNS 11643 planes
+    {"EUC-TW", Library::Iconv, "EUC-TW"},                  // all seven CNS 11643 planes
     {"GB18030", Library::Icu, "gb18030"},
-    {"HZ-GB-2312", Library::Icu, "HZ"},               // glibc has no HZ
-    {"ISO-2022-CN", Library::Iconv, "ISO-2022-CN-EXT"}, // a superset that also reads the SS2/SS3 planes
+    {"HZ-GB-2312", Library::Icu, "HZ"},                    // glibc has no HZ
+    {"ISO-2022-CN", Library::Iconv, "ISO-2022-CN-EXT"},    // a superset that also reads the SS2/SS3 planes
     {"ISO-2022-KR", Library::Icu, "ISO-2022-KR"},
     {"IBM852", Library::IconvTable, "IBM852"},
     {"IBM855", Library::IconvTable, "IBM855"},
     {"IBM866", Library::IconvTable, "IBM866"},
-    {"ISO-8859-1", Library::IconvTable, "CP1252"},    // files so named carry Windows quotes and dashes in 0x80-0x9F
+    {"ISO-8859-1", Library::IconvTable, "CP1252"},         // files so named carry Windows quotes and dashes in 0x80-0x9F
     {"ISO-8859-2", Library::IconvTable, "ISO-8859-2"},
     {"ISO-8859-3", Library::IconvTable, "ISO-8859-3"},
     {"ISO-8859-4", Library::IconvTable, "ISO-8859-4"},
@@ -213,17 +208,17 @@ const Mapping mappings[] = {
     {"ISO-8859-6", Library::IconvTable, "ISO-8859-6"},
     {"ISO-8859-7", Library::IconvTable, "ISO-8859-7"},
     {"ISO-8859-8", Library::IconvTable, "ISO-8859-8"},
-    {"ISO-8859-9", Library::IconvTable, "CP1254"},    // as ISO-8859-1, for Turkish
+    {"ISO-8859-9", Library::IconvTable, "CP1254"},         // as ISO-8859-1, for Turkish
     {"ISO-8859-10", Library::IconvTable, "ISO-8859-10"},
-    {"ISO-8859-11", Library::IconvTable, "CP874"},    // as ISO-8859-1, for Thai
+    {"ISO-8859-11", Library::IconvTable, "CP874"},         // as ISO-8859-1, for Thai
     {"ISO-8859-13", Library::IconvTable, "ISO-8859-13"},
     {"ISO-8859-15", Library::IconvTable, "ISO-8859-15"},
     {"ISO-8859-16", Library::IconvTable, "ISO-8859-16"},
     {"KOI8-R", Library::IconvTable, "KOI8-R"},
     {"MAC-CENTRALEUROPE", Library::IconvTable, "MAC-CENTRALEUROPE"},
     {"MAC-CYRILLIC", Library::IconvTable, "MAC-CYRILLIC"},
-    {"TIS-620", Library::IconvTable, "CP874"},        // Thai with the Windows additions in 0x80-0x9F
-    {"VISCII", Library::IconvTable, "VISCII"},        // ICU has no VISCII
+    {"TIS-620", Library::IconvTable, "CP874"},             // Thai with the Windows additions in 0x80-0x9F
+    {"VISCII", Library::IconvTable, "VISCII"},             // ICU has no VISCII
     {"WINDOWS-1250", Library::IconvTable, "CP1250"},
     {"WINDOWS-1251", Library::IconvTable, "CP1251"},
     {"WINDOWS-1252", Library::IconvTable, "CP1252"},
@@ -238,9 +233,9 @@ const Mapping mappings[] = {
 std::unique_ptr<Decoder> make_own_decoder(const std::string &converter)
 {
     if (converter == "UTF-16")
-        return std::make_unique<UnicodeDecoder>(2);
+        return std::make_unique<UnicodeDecoder>(false);
     if (converter == "UTF-32")
-        return std::make_unique<UnicodeDecoder>(4);
+        return std::make_unique<UnicodeDecoder>(true);
     if (converter == "EUC-JP")
         return make_euc_jp_decoder();
     if (converter == "ISO-2022-JP")

@@ -1,9 +1,9 @@
 #include "japanese.h"
 #include "bytetable.h"
 #include "fileio.h"
+#include "utf8.h"
 
 #include <array>
-#include <cstdint>
 #include <vector>
 
 // EUC-JP and ISO-2022-JP share the 94x94 JIS code tables, so both decode here
@@ -78,21 +78,7 @@ public:
     {
         if (used + 4 > sizeof buffer)
             flush();
-        if (c < 0x80) {
-            buffer[used++] = char(c);
-        } else if (c < 0x800) {
-            buffer[used++] = char(0xC0 | (c >> 6));
-            buffer[used++] = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            buffer[used++] = char(0xE0 | (c >> 12));
-            buffer[used++] = char(0x80 | ((c >> 6) & 0x3F));
-            buffer[used++] = char(0x80 | (c & 0x3F));
-        } else {
-            buffer[used++] = char(0xF0 | (c >> 18));
-            buffer[used++] = char(0x80 | ((c >> 12) & 0x3F));
-            buffer[used++] = char(0x80 | ((c >> 6) & 0x3F));
-            buffer[used++] = char(0x80 | (c & 0x3F));
-        }
+        used += put_utf8(c, buffer + used);
     }
 
     void put_mapped(char32_t c) { put(c ? c : 0xFFFD); }

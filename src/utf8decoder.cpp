@@ -1,5 +1,6 @@
 #include "decoder.h"
 #include "fileio.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,6 @@
 
 namespace {
 
-const char replacement[] = "\xEF\xBF\xBD";
 constexpr std::size_t piece = 256 * 1024;
 
 // Length of the well-formed UTF-8 sequence at p, or of its maximal subpart
@@ -99,7 +99,7 @@ public:
                     continue;
                 }
                 out.write(reinterpret_cast<const char *>(run), std::size_t(p - run));
-                out.write(replacement, 3);
+                out.write(replacement_utf8, replacement_size);
                 p += -length;
                 run = p;
             }
