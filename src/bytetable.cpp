@@ -19,16 +19,13 @@ constexpr std::size_t output_chunk = 1 << 16;
 
 struct Utf8Character
 {
-    char bytes[4];          // padded, so that copying always moves four bytes
-    unsigned char size;
+    Utf8Bytes text;
     unsigned char consumed; // input bytes this entry stands for; 0 marks a lead byte
 };
 
 Utf8Character encode(char32_t c, unsigned char consumed)
 {
-    Utf8Character u = {{0, 0, 0, 0}, 0, consumed};
-    u.size = static_cast<unsigned char>(put_utf8(c, u.bytes));
-    return u;
+    return {utf8_bytes(c), consumed};
 }
 
 Utf8Character replacement(unsigned char consumed)
@@ -53,7 +50,7 @@ struct ByteTable
             const char byte = char(b);
             const Reading r = read(&byte, 1);
             single[std::size_t(b)] = r.kind == Reading::Character  ? encode(r.character, 1)
-                                   : r.kind == Reading::Incomplete ? Utf8Character{{0, 0, 0, 0}, 0, 0}
+                                   : r.kind == Reading::Incomplete ? Utf8Character{{{0, 0, 0, 0}, 0}, 0}
                                                                    : replacement(1);
         }
         std::array<bool, 256> trail = {};
@@ -68,7 +65,7 @@ struct ByteTable
                     row[std::size_t(t)] = encode(r.character, 2);
                     trail[std::size_t(t)] = true;
                 } else {
-                    row[std::size_t(t)] = {{0, 0, 0, 0}, 0, 0};
+                    row[std::size_t(t)] = {{{0, 0, 0, 0}, 0}, 0};
                 }
             }
         }
@@ -118,8 +115,8 @@ public:
                 else
                     ++p;
             }
-            std::memcpy(t, c->bytes, 4);
-            t += c->size;
+            std::memcpy(t, c->text.bytes, 4);
+            t += c->text.size;
             if (t > flush_at) {
                 out.write(target, std::size_t(t - target));
                 t = target;

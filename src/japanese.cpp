@@ -4,6 +4,7 @@
 #include "utf8.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 // EUC-JP and ISO-2022-JP share the 94x94 JIS code tables, so both decode here
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int cells = 94 * 94;
-using Table = std::vector<char32_t>;   // 0 where nothing is mapped
+using Table = std::vector<Utf8Bytes>;   // U+FFFD where nothing is mapped
 
 int cell(int row_byte, int col_byte)
 {
@@ -40,6 +41,11 @@ char32_t character(const Reading &reading)
     return reading.kind == Reading::Character ? reading.character : 0;
 }
 
+Utf8Bytes mapped(char32_t c)
+{
+    return utf8_bytes(c ? c : 0xFFFD);
+}
+
 struct JisTables
 {
     Table jis0208 = Table(cells);
@@ -54,9 +60,9 @@ struct JisTables
                 const std::array<char, 2> sjis = shift_jis_bytes(row, col);
                 const char euc[] = {char(row | 0x80), char(col | 0x80)};
                 const char euc0212[] = {char(0x8F), char(row | 0x80), char(col | 0x80)};
-                char32_t c = character(cp932(sjis.data(), 2));
-                jis0208[std::size_t(cell(row, col))] = c ? c : character(eucjp_ms(euc, 2));
-                jis0212[std::size_t(cell(row, col))] = character(eucjp_ms(euc0212, 3));
+                const char32_t c = character(cp932(sjis.data(), 2));
+                jis0208[std::size_t(cell(row, col))] = mapped(c ? c : character(eucjp_ms(euc, 2)));
+                jis0212[std::size_t(cell(row, col))] = mapped(character(eucjp_ms(euc0212, 3)));
             }
         }
     }
@@ -68,32 +74,36 @@ const JisTables &tables()
     return built;
 }
 
-// Collects decoded characters as UTF-8 and hands them on in bounded pieces.
+// A buffer for the decoded UTF-8 that hands it on in bounded pieces. The
+// decoders keep the write position in a local, which stays in a register.
 class Utf8Output
 {
 public:
     explicit Utf8Output(ByteSink &sink) : sink(sink) {}
 
-    void put(char32_t c)
+    char *start() { return buffer; }
+
+    // Passes on what lies before t once there may be no room for one more character.
+    char *make_room(char *t)
     {
-        if (used + 4 > sizeof buffer)
-            flush();
-        used += put_utf8(c, buffer + used);
+        if (t <= buffer + sizeof buffer - 4)
+            return t;
+        sink.write(buffer, std::size_t(t - buffer));
+        return buffer;
     }
 
-    void put_mapped(char32_t c) { put(c ? c : 0xFFFD); }
-
-    void flush()
-    {
-        sink.write(buffer, used);
-        used = 0;
-    }
+    void finish(char *t) { sink.write(buffer, std::size_t(t - buffer)); }
 
 private:
     ByteSink &sink;
     char buffer[1 << 16];
-    std::size_t used = 0;
 };
+
+char *copy(char *t, const Utf8Bytes &character)
+{
+    std::memcpy(t, character.bytes, 4);
+    return t + character.size;
+}
 
 bool in_range(unsigned char byte, unsigned char low, unsigned char high)
 {
@@ -108,38 +118,33 @@ public:
     void decode(std::string_view input, ByteSink &sink) override
     {
         const JisTables &jis = tables();
+        const Utf8Bytes fffd = utf8_bytes(0xFFFD);
         Utf8Output out(sink);
+        char *t = out.start();
         auto p = reinterpret_cast<const unsigned char *>(input.data());
         const auto end = p + input.size();
-        // An ill-formed sequence becomes one U+FFFD; the byte that breaks it starts anew.
         while (p < end) {
-            const unsigned char lead = *p++;
+            const unsigned char lead = *p;
             if (lead < 0x80) {
-                out.put(lead);
-            } else if (lead == 0x8E) {
-                if (p < end && in_range(*p, 0xA1, 0xDF))
-                    out.put(halfwidth_katakana_base + (*p++ - 0xA1));
-                else
-                    out.put(0xFFFD);
-            } else if (lead == 0x8F) {
-                if (p + 1 < end && in_range(p[0], 0xA1, 0xFE) && in_range(p[1], 0xA1, 0xFE)) {
-                    out.put_mapped(jis.jis0212[std::size_t(cell(p[0] & 0x7F, p[1] & 0x7F))]);
-                    p += 2;
-                } else {
-                    if (p < end && in_range(*p, 0xA1, 0xFE))
-                        ++p;
-                    out.put(0xFFFD);
-                }
-            } else if (in_range(lead, 0xA1, 0xFE)) {
-                if (p < end && in_range(*p, 0xA1, 0xFE))
-                    out.put_mapped(jis.jis0208[std::size_t(cell(lead & 0x7F, *p++ & 0x7F))]);
-                else
-                    out.put(0xFFFD);
+                *t++ = char(lead);
+                ++p;
+            } else if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
+                t = copy(t, jis.jis0208[std::size_t(cell(lead & 0x7F, p[1] & 0x7F))]);
+                p += 2;
+            } else if (lead == 0x8E && p + 1 < end && in_range(p[1], 0xA1, 0xDF)) {
+                t += put_utf8(halfwidth_katakana_base + (p[1] - 0xA1), t);
+                p += 2;
+            } else if (lead == 0x8F && p + 2 < end && in_range(p[1], 0xA1, 0xFE) && in_range(p[2], 0xA1, 0xFE)) {
+                t = copy(t, jis.jis0212[std::size_t(cell(p[1] & 0x7F, p[2] & 0x7F))]);
+                p += 3;
             } else {
-                out.put(0xFFFD);
+                // An ill-formed sequence becomes one U+FFFD; the byte that breaks it starts anew.
+                p += lead == 0x8F && p + 1 < end && in_range(p[1], 0xA1, 0xFE) ? 2 : 1;
+                t = copy(t, fffd);
             }
+            t = out.make_room(t);
         }
-        out.flush();
+        out.finish(t);
     }
 };
 
@@ -150,6 +155,7 @@ public:
     {
         const JisTables &jis = tables();
         Utf8Output out(sink);
+        char *t = out.start();
         Set set = Set::Ascii;
         bool shifted = false;   // SO ... SI: half-width katakana, as code page 50222 writes
         auto p = reinterpret_cast<const unsigned char *>(input.data());
@@ -159,7 +165,7 @@ public:
             if (byte == 0x1B) {
                 const std::size_t length = escape_sequence(p, end, set);
                 if (length == 0)
-                    out.put(0xFFFD);
+                    t += put_utf8(0xFFFD, t);
                 p += length;
                 shifted = false;
             } else if (byte == 0x0E) {
@@ -167,26 +173,27 @@ public:
             } else if (byte == 0x0F) {
                 shifted = false;
             } else if (byte <= 0x20 || byte == 0x7F) {
-                out.put(byte);
+                *t++ = char(byte);
             } else if (byte >= 0x80) {
                 // Eight-bit half-width katakana, as some programs mix in.
-                out.put(in_range(byte, 0xA1, 0xDF) ? halfwidth_katakana_base + (byte - 0xA1) : 0xFFFD);
+                t += put_utf8(in_range(byte, 0xA1, 0xDF) ? halfwidth_katakana_base + (byte - 0xA1) : 0xFFFD, t);
             } else if (shifted || set == Set::Katakana) {
-                out.put(byte <= 0x5F ? halfwidth_katakana_base + (byte - 0x21) : 0xFFFD);
+                t += put_utf8(byte <= 0x5F ? halfwidth_katakana_base + (byte - 0x21) : 0xFFFD, t);
             } else if (set == Set::Jis0208 || set == Set::Jis0212) {
                 if (p < end && in_range(*p, 0x21, 0x7E)) {
                     const Table &table = set == Set::Jis0208 ? jis.jis0208 : jis.jis0212;
-                    out.put_mapped(table[std::size_t(cell(byte, *p++))]);
+                    t = copy(t, table[std::size_t(cell(byte, *p++))]);
                 } else {
-                    out.put(0xFFFD);
+                    t += put_utf8(0xFFFD, t);
                 }
             } else if (set == Set::Roman && (byte == 0x5C || byte == 0x7E)) {
-                out.put(byte == 0x5C ? 0x00A5 : 0x203E);   // JIS X 0201 yen sign and overline
+                t += put_utf8(byte == 0x5C ? 0x00A5 : 0x203E, t);   // JIS X 0201 yen sign and overline
             } else {
-                out.put(byte);
+                *t++ = char(byte);
             }
+            t = out.make_room(t);
         }
-        out.flush();
+        out.finish(t);
     }
 
 private:

@@ -32,4 +32,18 @@ inline std::size_t put_utf8(char32_t c, char *out)
     return 4;
 }
 
+// A character's UTF-8 form, padded so that it can always be copied as four bytes.
+struct Utf8Bytes
+{
+    char bytes[4];
+    unsigned char size;
+};
+
+inline Utf8Bytes utf8_bytes(char32_t c)
+{
+    Utf8Bytes u = {{0, 0, 0, 0}, 0};
+    u.size = static_cast<unsigned char>(put_utf8(c, u.bytes));
+    return u;
+}
+
 #endif
