@@ -95,8 +95,12 @@ FileContent read_file(const std::string &path)
 
 OutputFile::OutputFile(int fd)
     : fd(fd)
-    , buffer(new char[output_buffer_size])
+    , buffer(new (std::nothrow) char[output_buffer_size])
 {
+    if (!buffer) {
+        ::close(fd);
+        throw std::bad_alloc();
+    }
 }
 
 OutputFile::~OutputFile()
