@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::size_t output_chunk = 1 << 16;
-
 struct Utf8Character
 {
     Utf8Bytes text;
@@ -50,7 +48,7 @@ struct ByteTable
             const char byte = char(b);
             const Reading r = read(&byte, 1);
             single[std::size_t(b)] = r.kind == Reading::Character  ? encode(r.character, 1)
-                                   : r.kind == Reading::Incomplete ? Utf8Character{{{0, 0, 0, 0}, 0}, 0}
+                                   : r.kind == Reading::Incomplete ? Utf8Character{}
                                                                    : replacement(1);
         }
         std::array<bool, 256> trail = {};
@@ -65,7 +63,7 @@ struct ByteTable
                     row[std::size_t(t)] = encode(r.character, 2);
                     trail[std::size_t(t)] = true;
                 } else {
-                    row[std::size_t(t)] = {{{0, 0, 0, 0}, 0}, 0};
+                    row[std::size_t(t)] = {};
                 }
             }
         }
@@ -94,9 +92,8 @@ public:
         // Local pointers: writes through char* could alias the tables, so members would be reloaded per byte.
         const Utf8Character *const single = table.single.data();
         const Utf8Character *const *const pair_rows = rows.data();
-        char target[output_chunk];
-        char *t = target;
-        char *const flush_at = target + sizeof target - 4;
+        Utf8Output output(out);
+        char *t = output.start();
         auto p = reinterpret_cast<const unsigned char *>(input.data());
         const auto end = p + input.size();
         while (p < end) {
@@ -116,13 +113,9 @@ public:
                     ++p;
             }
             std::memcpy(t, c->text.bytes, 4);
-            t += c->text.size;
-            if (t > flush_at) {
-                out.write(target, std::size_t(t - target));
-                t = target;
-            }
+            t = output.make_room(t + c->text.size);
         }
-        out.write(target, std::size_t(t - target));
+        output.finish(t);
     }
 
 private:

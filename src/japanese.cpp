@@ -74,31 +74,6 @@ const JisTables &tables()
     return built;
 }
 
-// A buffer for the decoded UTF-8 that hands it on in bounded pieces. The
-// decoders keep the write position in a local, which stays in a register.
-class Utf8Output
-{
-public:
-    explicit Utf8Output(ByteSink &sink) : sink(sink) {}
-
-    char *start() { return buffer; }
-
-    // Passes on what lies before t once there may be no room for one more character.
-    char *make_room(char *t)
-    {
-        if (t <= buffer + sizeof buffer - 4)
-            return t;
-        sink.write(buffer, std::size_t(t - buffer));
-        return buffer;
-    }
-
-    void finish(char *t) { sink.write(buffer, std::size_t(t - buffer)); }
-
-private:
-    ByteSink &sink;
-    char buffer[1 << 16];
-};
-
 char *copy(char *t, const Utf8Bytes &character)
 {
     std::memcpy(t, character.bytes, 4);

@@ -1,6 +1,8 @@
 #ifndef PERNORA_UTF8_H
 #define PERNORA_UTF8_H
 
+#include "fileio.h"
+
 #include <cstddef>
 
 // U+FFFD REPLACEMENT CHARACTER, which stands for every invalid sequence.
@@ -45,5 +47,30 @@ inline Utf8Bytes utf8_bytes(char32_t c)
     u.size = static_cast<unsigned char>(put_utf8(c, u.bytes));
     return u;
 }
+
+// A buffer for the decoded UTF-8 that hands it on in bounded pieces. The
+// decoders keep the write position in a local, which stays in a register.
+class Utf8Output
+{
+public:
+    explicit Utf8Output(ByteSink &sink) : sink(sink) {}
+
+    char *start() { return buffer; }
+
+    // Passes on what lies before t once there may be no room for one more character.
+    char *make_room(char *t)
+    {
+        if (t <= buffer + sizeof buffer - 4)
+            return t;
+        sink.write(buffer, std::size_t(t - buffer));
+        return buffer;
+    }
+
+    void finish(char *t) { sink.write(buffer, std::size_t(t - buffer)); }
+
+private:
+    ByteSink &sink;
+    char buffer[1 << 16];
+};
 
 #endif
