@@ -15,39 +15,47 @@ TEST_PACKAGES := uchardet desktop-file-utils xvfb xauth openbox xdotool x11-xser
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps test-deps run test bench install clean distclean
+# CMake runs once, and again whenever one of these settings changes.
+CMAKE_SETTINGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_EXTRA_FLAGS)
 
-all: $(BUILD_DIR)/.configured
+# Installs those of the given Debian packages that are missing, so a prepared machine needs no network.
+install_missing = @missing=$$(for p in $(1); do \
+		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+.PHONY: all configure deps test-deps run test bench install clean distclean
+
+all: configure
 	cmake --build $(BUILD_DIR) --parallel
 
-# Installs only what is missing, so a prepared machine needs no network.
+configure:
+	@if [ "$$(cat $(BUILD_DIR)/.settings 2>/dev/null)" != "$(CMAKE_SETTINGS)" ]; then \
+		cmake -S . -B $(BUILD_DIR) $(CMAKE_SETTINGS) && echo "$(CMAKE_SETTINGS)" > $(BUILD_DIR)/.settings; \
+	fi
+
 deps:
-	@missing=$$(for p in $(BUILD_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
-	fi
+	$(call install_missing,$(BUILD_PACKAGES))
 
-test-deps: deps
-	@missing=$$(for p in $(TEST_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
-	fi
+test-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 
-$(BUILD_DIR)/.configured: CMakeLists.txt tests/CMakeLists.txt | deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_EXTRA_FLAGS)
-	touch $@
-
-run: deps all
+# The targets that set the machine up build only once it is ready.
+run: deps
+	@$(MAKE) --no-print-directory all
 	./$(BUILD_DIR)/pernora
 
-test: test-deps all
+test: test-deps
+	@$(MAKE) --no-print-directory all
 	cd $(BUILD_DIR) && ctest --output-on-failure
 
 # Where the benchmark writes its generated files (a few GiB), and how large they are
 BENCH_DIR ?= $(BUILD_DIR)/bench-data
 BENCH_MIB ?= 1024
 
-bench: test-deps $(BUILD_DIR)/.configured
+bench: test-deps
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) --parallel --target bench_convert
 	mkdir -p $(BENCH_DIR)
 	./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB)
@@ -56,7 +64,7 @@ install: all
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	cmake --build $(BUILD_DIR) --target clean
+	test -f $(BUILD_DIR)/CMakeCache.txt && cmake --build $(BUILD_DIR) --target clean || true
 
 distclean:
 	rm -rf $(BUILD_DIR)

@@ -7,7 +7,7 @@
 // Each conversion runs in a child process so that its peak resident memory is its own.
 
 #include "converterapp.h"
-#include "../tests/testutil.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,7 +57,8 @@ Measure in_child(const std::function<void()> &work)
 
 constexpr int rounds = 3;
 
-Measure best(const Measure &a, const Measure &b)
+// Keeps the shorter time and the higher peak: the figures a user can count on.
+Measure fastest_time_highest_peak(const Measure &a, const Measure &b)
 {
     return {std::min(a.seconds, b.seconds), std::max(a.peak_mib, b.peak_mib)};
 }
@@ -134,11 +135,11 @@ void compare_with_tools(const std::string &sample, const std::string &workdir, s
         // The machine is shared: each side runs several times, alternating, and keeps its best.
         Measure mine{1e9, 0}, tools{1e9, 0}, copy{1e9, 0};
         for (int round = 0; round < rounds; ++round) {
-            copy = best(copy, shell("cat '" + path + "' > '" + workdir + "/iconv.out'"));
+            copy = fastest_time_highest_peak(copy, shell("cat '" + path + "' > '" + workdir + "/iconv.out'"));
             remove_outputs(workdir);
-            mine = best(mine, ours(path));
+            mine = fastest_time_highest_peak(mine, ours(path));
             remove_outputs(workdir);
-            tools = best(tools, shell("uchardet '" + path + "' > /dev/null; iconv -f " + c.iconv_name
+            tools = fastest_time_highest_peak(tools, shell("uchardet '" + path + "' > /dev/null; iconv -f " + c.iconv_name
                                       + " -t UTF-8 '" + path + "' > '" + workdir + "/iconv.out'"));
         }
         remove_outputs(workdir);
@@ -164,7 +165,7 @@ void batch(const std::string &sample, const std::string &workdir, int n)
         urls << QUrl::fromLocalFile(QString::fromStdString(path));
     }
 
-    const Measure m = in_child([&] {
+    in_child([&] {
         int argc = 1;
         char name[] = "bench";
         char *argv[] = {name, nullptr};
@@ -182,7 +183,6 @@ void batch(const std::string &sample, const std::string &workdir, int n)
                     n, t1 - t0, t2 - t1, t3 - t2, lines);
         std::fflush(stdout);
     });
-    (void)m;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "converterapp.h"
-#include "decoder.h"
+#include "decoding/decoder.h"
+#include "decoding/utf8.h"
 #include "fileio.h"
 #include "naming.h"
 #include "oserror.h"
@@ -26,8 +27,9 @@ struct DetectorDeleter
     void operator()(uchardet *detector) const { uchardet_delete(detector); }
 };
 
-// Whether path names a regular file, following links. Missing paths are simply
-// not files; any other failure to look is an error.
+// Whether path names a regular file, following links. A path that leads nowhere
+// (missing, through a non-directory, a link loop) is simply not a file; any
+// other failure to look is an error.
 bool is_regular_file(const std::string &path, mode_t &mode)
 {
     struct stat st;

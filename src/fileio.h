@@ -1,6 +1,8 @@
 #ifndef PERNORA_FILEIO_H
 #define PERNORA_FILEIO_H
 
+#include "decoding/bytesink.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -32,16 +34,6 @@ private:
 
 // Reads the file at path whole. Throws OsError naming path, or std::bad_alloc.
 FileContent read_file(const std::string &path);
-
-// Where decoded UTF-8 goes.
-class ByteSink
-{
-public:
-    virtual void write(const char *data, std::size_t size) = 0;
-
-protected:
-    ~ByteSink() = default;
-};
 
 // A newly created output file, written through a buffer. Errors while writing
 // throw OsError without a path, as a full disk is not the file's fault.

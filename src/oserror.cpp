@@ -13,12 +13,10 @@ static std::string describe(int error_number)
 
 OsError::OsError(int error_number)
     : std::runtime_error(describe(error_number))
-    , number(error_number)
 {
 }
 
 OsError::OsError(int error_number, const std::string &path)
     : std::runtime_error(describe(error_number) + ": '" + display_path(path).toStdString() + "'")
-    , number(error_number)
 {
 }

@@ -11,11 +11,6 @@ class OsError : public std::runtime_error
 public:
     explicit OsError(int error_number);
     OsError(int error_number, const std::string &path);
-
-    int error_number() const { return number; }
-
-private:
-    int number;
 };
 
 #endif

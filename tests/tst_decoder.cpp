@@ -1,5 +1,5 @@
-#include "decoder.h"
-#include "fileio.h"
+#include "decoding/bytesink.h"
+#include "decoding/decoder.h"
 
 #include <QTest>
 

@@ -104,9 +104,9 @@ void tst_HugeFile::converts_content_past_4_gib()
     struct statvfs fs;
     statvfs(dir.path().toLocal8Bit().constData(), &fs);
     if (off_t(fs.f_bavail) * off_t(fs.f_frsize) < zeros + 2 * gib)
-        QSKIP("needs 6.5 GiB free in the temporary folder for the converted copy");
+        QSKIP("needs 6 GiB free in the temporary folder for the converted copy");
     if (available_bytes("MemAvailable:") < zeros + 2 * gib)
-        QSKIP("needs 6.5 GiB of free memory to hold the input whole");
+        QSKIP("needs 6 GiB of free memory to hold the input whole");
 
     const std::string input = dir.path().toStdString() + "/huge.txt";
     const std::string output = dir.path().toStdString() + "/変換後-huge.txt";

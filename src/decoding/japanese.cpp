@@ -1,7 +1,6 @@
 #include "japanese.h"
-#include "bytetable.h"
-#include "fileio.h"
-#include "utf8.h"
+#include "converters.h"
+#include "utf8output.h"
 
 #include <array>
 #include <cstring>

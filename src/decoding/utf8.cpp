@@ -1,6 +1,6 @@
-#include "decoder.h"
-#include "fileio.h"
 #include "utf8.h"
+#include "bytesink.h"
+#include "utf8output.h"
 
 #include <algorithm>
 #include <array>

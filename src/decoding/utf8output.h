@@ -1,7 +1,7 @@
-#ifndef PERNORA_UTF8_H
-#define PERNORA_UTF8_H
+#ifndef PERNORA_DECODING_UTF8OUTPUT_H
+#define PERNORA_DECODING_UTF8OUTPUT_H
 
-#include "fileio.h"
+#include "bytesink.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
-#ifndef PERNORA_JAPANESE_H
-#define PERNORA_JAPANESE_H
+#ifndef PERNORA_DECODING_JAPANESE_H
+#define PERNORA_DECODING_JAPANESE_H
 
 #include "decoder.h"
 

@@ -1,13 +1,8 @@
 #include "bytetable.h"
-#include "fileio.h"
-#include "utf8.h"
-
-#include <unicode/ucnv.h>
-
-#include <iconv.h>
+#include "converters.h"
+#include "utf8output.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -134,53 +129,6 @@ std::unique_ptr<Decoder> table_decoder(const std::string &key, const std::functi
 }
 
 } // namespace
-
-Reader icu_reader(const char *name)
-{
-    UErrorCode error = U_ZERO_ERROR;
-    std::shared_ptr<UConverter> converter(ucnv_open(name, &error), ucnv_close);
-    if (U_FAILURE(error))
-        throw DecoderRefused(std::string("ICU has no converter ") + name);
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    return [converter](const char *bytes, std::size_t size) -> Reading {
-        UChar units[4];
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_reset(converter.get());
-        const int32_t n = ucnv_toUChars(converter.get(), units, 4, bytes, int32_t(size), &error);
-        if (error == U_TRUNCATED_CHAR_FOUND)
-            return {Reading::Incomplete, 0};
-        if (U_FAILURE(error) || n < 1 || n > 2)
-            return {Reading::Invalid, 0};
-        if (n == 1)
-            return {Reading::Character, units[0]};
-        if (U16_IS_LEAD(units[0]) && U16_IS_TRAIL(units[1]))
-            return {Reading::Character, char32_t(U16_GET_SUPPLEMENTARY(units[0], units[1]))};
-        return {Reading::Invalid, 0};
-    };
-}
-
-Reader iconv_reader(const char *name)
-{
-    const iconv_t opened = iconv_open("WCHAR_T", name);
-    if (opened == iconv_t(-1))
-        throw DecoderRefused(std::string("iconv has no converter ") + name);
-    std::shared_ptr<void> descriptor(opened, iconv_close);
-    return [descriptor](const char *bytes, std::size_t size) -> Reading {
-        const iconv_t cd = descriptor.get();
-        wchar_t decoded[4];
-        char *in = const_cast<char *>(bytes);
-        char *out = reinterpret_cast<char *>(decoded);
-        std::size_t out_left = sizeof decoded;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &in, &size, &out, &out_left) == std::size_t(-1))
-            return {errno == EINVAL ? Reading::Incomplete : Reading::Invalid, 0};
-        // Flushes a letter that glibc holds back in case a combining mark follows.
-        if (iconv(cd, nullptr, nullptr, &out, &out_left) == std::size_t(-1)
-            || sizeof decoded - out_left != sizeof(wchar_t))
-            return {Reading::Invalid, 0};
-        return {Reading::Character, char32_t(decoded[0])};
-    };
-}
 
 std::unique_ptr<Decoder> make_icu_table_decoder(const char *name)
 {

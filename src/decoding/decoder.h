@@ -1,5 +1,5 @@
-#ifndef PERNORA_DECODER_H
-#define PERNORA_DECODER_H
+#ifndef PERNORA_DECODING_DECODER_H
+#define PERNORA_DECODING_DECODER_H
 
 #include <memory>
 #include <stdexcept>
@@ -28,7 +28,5 @@ public:
 // The decoder for an encoding name as the detector reports it.
 // Throws DecoderRefused for a name no decoder knows.
 std::unique_ptr<Decoder> make_decoder(const std::string &name);
-
-std::unique_ptr<Decoder> make_utf8_decoder();
 
 #endif
