@@ -30,7 +30,7 @@ struct DetectorDeleter
 // Whether path names a regular file, following links. A path that leads nowhere
 // (missing, through a non-directory, a link loop) is simply not a file; any
 // other failure to look is an error.
-bool is_regular_file(const std::string &path, mode_t &mode)
+bool is_regular_file(const std::string &path)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -38,21 +38,35 @@ bool is_regular_file(const std::string &path, mode_t &mode)
             return false;
         throw OsError(errno, path);
     }
-    mode = st.st_mode;
     return S_ISREG(st.st_mode);
 }
 
-// Creates the copy under the first free name. A name that turns up taken between
-// the check and the creation (even by a dangling link) moves on to the next one.
-OutputFile create_output(const std::string &directory, const std::string &filename, mode_t mode,
-                         std::string &out_path)
+// Writes the decoded copy under the first free name and returns that name. A
+// name that turns up taken before the copy gets it (even by a dangling link)
+// moves on to the next one; nothing is ever replaced.
+std::string write_copy(const std::string &directory, const std::string &filename, mode_t mode,
+                       Decoder &decoder, std::string_view input)
 {
-    for (std::uint64_t i = 0;; ++i) {
-        i = first_free_candidate(directory, filename, i);
+    std::uint64_t i = first_free_candidate(directory, filename, 0);
+    std::string out_path = output_candidate(directory, filename, i);
+    const auto take_next_name = [&] {
+        i = first_free_candidate(directory, filename, i + 1);
         out_path = output_candidate(directory, filename, i);
-        const int fd = create_new_file(out_path, mode);
-        if (fd >= 0)
-            return OutputFile(fd);
+    };
+
+    if (std::optional<OutputFile> copy = OutputFile::create_unnamed(directory, mode, out_path)) {
+        decoder.decode(input, *copy);
+        while (!copy->link_as(out_path))
+            take_next_name();
+        copy->close();
+        return out_path;
+    }
+    for (;; take_next_name()) {
+        if (std::optional<OutputFile> copy = OutputFile::create_named(out_path, mode)) {
+            decoder.decode(input, *copy);
+            copy->close();
+            return out_path;
+        }
     }
 }
 
@@ -82,14 +96,18 @@ void ConverterApp::convert_dropped_files()
 
 void ConverterApp::convert_file(const std::string &path)
 {
-    mode_t mode = 0;
-    if (!is_regular_file(path, mode)) {
-        log(QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path));
+    const QString skipped = QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path);
+    if (!is_regular_file(path)) {
+        log(skipped);
+        return;
+    }
+    const std::optional<FileContent> input = read_file(path);
+    if (!input) {
+        log(skipped);
         return;
     }
 
-    const FileContent input = read_file(path);
-    QString label = detect_encoding(input.view());
+    QString label = detect_encoding(input->view());
     std::unique_ptr<Decoder> decoder;
     try {
         decoder = make_decoder(label.toStdString());
@@ -98,12 +116,9 @@ void ConverterApp::convert_file(const std::string &path)
         label = QStringLiteral("utf-8 (forced)");
     }
 
-    std::string out_path;
     // The copy is readable by no one who cannot read the input.
-    OutputFile output = create_output(parent_directory(path), last_component(path), mode & 0666, out_path);
-    decoder->decode(input.view(), output);
-    output.close();
-
+    const std::string out_path = write_copy(parent_directory(path), last_component(path), input->mode() & 0666,
+                                            *decoder, input->view());
     log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), label, display_path(out_path)));
 }
 

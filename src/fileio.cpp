@@ -45,6 +45,7 @@ FileContent::FileContent(FileContent &&other) noexcept
     : data(std::exchange(other.data, nullptr))
     , size(std::exchange(other.size, 0))
     , capacity(std::exchange(other.capacity, 0))
+    , file_mode(other.file_mode)
 {
 }
 
@@ -65,20 +66,28 @@ void FileContent::reserve(std::size_t new_capacity)
     }
 }
 
-FileContent read_file(const std::string &path)
+std::optional<FileContent> read_file(const std::string &path)
 {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Without O_NONBLOCK, a FIFO swapped in after the caller's check would
+    // block the window until someone writes to it.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0)
         throw OsError(errno, path);
     struct stat st;
     if (fstat(file.get(), &st) != 0)
         throw OsError(errno, path);
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    const int flags = fcntl(file.get(), F_GETFL);
+    if (flags < 0 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw OsError(errno, path);
 
     FileContent content;
+    content.file_mode = st.st_mode & 07777;
     // One byte more than the size lets the final read see the end without growing.
     content.reserve(std::size_t(st.st_size) + 1);
     for (;;) {
-        // The file grew while being read, or tells no size (as /proc files do).
+        // The file grew while being read.
         if (content.size == content.capacity)
             content.reserve(content.capacity * 2);
         const ssize_t n = ::read(file.get(), content.data + content.size,
@@ -94,20 +103,63 @@ FileContent read_file(const std::string &path)
     }
 }
 
-OutputFile::OutputFile(int fd)
+OutputFile::OutputFile(int fd, std::string path)
     : fd(fd)
+    , path(std::move(path))
     , buffer(new (std::nothrow) char[output_buffer_size])
 {
+    struct stat st;
+    if (fstat(fd, &st) == 0) {
+        device = st.st_dev;
+        inode = st.st_ino;
+    }
     if (!buffer) {
         ::close(fd);
+        if (!this->path.empty())
+            remove_if_still_ours();
         throw std::bad_alloc();
     }
+}
+
+OutputFile::OutputFile(OutputFile &&other) noexcept
+    : fd(std::exchange(other.fd, -1))
+    , path(std::move(other.path))
+    , device(other.device)
+    , inode(other.inode)
+    , finished(std::exchange(other.finished, true))
+    , buffer(std::move(other.buffer))
+    , used(std::exchange(other.used, 0))
+{
 }
 
 OutputFile::~OutputFile()
 {
     if (fd >= 0)
         ::close(fd);
+    if (!finished && !path.empty())
+        remove_if_still_ours();
+}
+
+std::optional<OutputFile> OutputFile::create_unnamed(const std::string &directory, mode_t mode,
+                                                     const std::string &shown_path)
+{
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0)
+        return OutputFile(fd, std::string());
+    // The file system has no unnamed files, or the kernel does not know them.
+    if (errno == EOPNOTSUPP || errno == EISDIR)
+        return std::nullopt;
+    throw OsError(errno, shown_path);
+}
+
+std::optional<OutputFile> OutputFile::create_named(const std::string &path, mode_t mode)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0)
+        return OutputFile(fd, path);
+    if (errno == EEXIST)
+        return std::nullopt;
+    throw OsError(errno, path);
 }
 
 static void write_all(int fd, const char *data, std::size_t size)
@@ -143,6 +195,24 @@ void OutputFile::flush()
     used = 0;
 }
 
+bool OutputFile::link_as(const std::string &target)
+{
+    flush();
+    // Linking the descriptor itself needs a privilege; its name under /proc does not.
+    int linked = linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
+    if (linked != 0 && errno == ENOENT) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+    }
+    if (linked == 0) {
+        path = target;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    throw OsError(errno, target);
+}
+
 void OutputFile::close()
 {
     flush();
@@ -151,12 +221,13 @@ void OutputFile::close()
     // Some file systems report a failed write only here.
     if (::close(closing) != 0 && errno != EINTR)
         throw OsError(errno);
+    finished = true;
 }
 
-int create_new_file(const std::string &path, mode_t mode)
+void OutputFile::remove_if_still_ours() const
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd < 0 && errno != EEXIST)
-        throw OsError(errno, path);
-    return fd;
+    // Someone may have put another file under the name meanwhile; that one stays.
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode)
+        unlink(path.c_str());
 }

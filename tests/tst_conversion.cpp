@@ -4,8 +4,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 using namespace testutil;
 
@@ -26,6 +29,7 @@ private slots:
     void names_are_converted_exactly_as_dropped_data();
     void names_are_converted_exactly_as_dropped();
     void never_writes_through_a_link();
+    void full_disk_leaves_no_copy();
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
 
@@ -50,7 +54,10 @@ void tst_Conversion::init()
 void tst_Conversion::cleanup()
 {
     chmod(base.c_str(), 0777);
+    // QTemporaryDir cannot remove names that are not UTF-8; the file system's own bytes can.
+    std::filesystem::remove_all(base);
     delete dir;
+    QVERIFY(!exists(base));
 }
 
 BoxSeen tst_Conversion::run(ConverterApp &window) const
@@ -143,6 +150,8 @@ void tst_Conversion::errors_are_logged_and_the_run_goes_on()
         chmod(bad.c_str(), 0);
     if (problem == "read-only-dir")
         chmod(path("bad").c_str(), 0555);
+    if (problem == "long-name")
+        chmod(path("bad").c_str(), 0777);   // only the name is at fault
 
     ConverterApp window;
     drop_urls(&window, {file_url(bad), file_url(path("good.txt"))});
@@ -221,6 +230,26 @@ void tst_Conversion::never_writes_through_a_link()
     QVERIFY(!exists(path("victim")));
     QCOMPARE(read_bytes(path("変換後-memo(1).txt")), QByteArray("memo"));
     QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("変換後-memo(1).txt")));
+}
+
+// A copy cut short by a full disk would look complete to whoever opens it later.
+void tst_Conversion::full_disk_leaves_no_copy()
+{
+    const std::string disk = path("disk");
+    QVERIFY(QDir(dir->path()).mkdir("disk"));
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("mounting a small file system needs root");
+    const std::string input = disk + "/big.txt";
+    write_bytes(input, QByteArray(600 * 1024, 'a'));
+    ConverterApp window;
+    drop_urls(&window, {file_url(input)});
+    run(window);
+    const QStringList log = plain_text(window, "log_box").split('\n');
+    const QStringList left = QDir(QString::fromStdString(disk)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    umount2(disk.c_str(), MNT_DETACH);
+
+    QCOMPARE(log.value(1), "エラー: " + QString::fromStdString(input) + " -> [Errno 28] No space left on device");
+    QCOMPARE(left, QStringList{"big.txt"});
 }
 
 void tst_Conversion::copy_is_no_more_readable_than_its_input_data()

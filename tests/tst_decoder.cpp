@@ -37,6 +37,8 @@ private slots:
     void decodes_every_detector_name();
     void decodes_unicode_exactly_data();
     void decodes_unicode_exactly();
+    void keeps_controls_as_themselves_data();
+    void keeps_controls_as_themselves();
     void refuses_unknown_names();
     void decodes_across_internal_pieces();
 };
@@ -95,6 +97,10 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("\x1a" "\x1c" "\x7f" "\x00" "");
     QTest::newRow("iso-2022-cn") << QByteArray("ISO-2022-CN") << bytes("\x1b\x24\x29\x41\x0e\x56\x50\x4e\x44\x0f\x20\x6f\x6b")
                          << bytes("中文 ok");
+    QTest::newRow("iso-2022-cn-stray-so") << QByteArray("ISO-2022-CN") << bytes("\x0e")
+                         << bytes("\uFFFD");
+    QTest::newRow("iso-2022-cn-stray-so-in-text") << QByteArray("ISO-2022-CN") << bytes("\x41\x0e\x42\x43")
+                         << bytes("A\uFFFDBC");
     QTest::newRow("iso-2022-jp") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x46\x7c\x4b\x5c\x38\x6c\x1b\x28\x42\x20\x61\x62\x63")
                          << bytes("日本語 abc");
     QTest::newRow("iso-2022-jp-cp932-row13") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x2d\x21\x2d\x35\x1b\x28\x42")
@@ -115,6 +121,8 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("\uFFFD");
     QTest::newRow("iso-2022-kr") << QByteArray("ISO-2022-KR") << bytes("\x1b\x24\x29\x43\x0e\x47\x51\x31\x39\x3e\x6e\x0f")
                          << bytes("한국어");
+    QTest::newRow("iso-2022-kr-ascii-outside-so") << QByteArray("ISO-2022-KR") << bytes("\x1b\x24\x29\x43" "C:\\dir\\file")
+                         << bytes("C:\\dir\\file");
     QTest::newRow("iso-8859-1-as-windows") << QByteArray("ISO-8859-1") << bytes("\x63\x61\x66\xe9\x20\x93\x71\x94\x20\x80")
                          << bytes("café “q” €");
     QTest::newRow("iso-8859-2") << QByteArray("ISO-8859-2") << bytes("\xa3\xf3\x64\xbc\x20\xbf\xf3\xb3\xe6")
@@ -177,6 +185,8 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("\uFFFD");
     QTest::newRow("viscii") << QByteArray("VISCII") << bytes("\x54\x69\xaa\x6e\x67\x20\x56\x69\xae\x74")
                          << bytes("Tiếng Việt");
+    QTest::newRow("viscii-letters-in-c0") << QByteArray("VISCII") << bytes("\x02\x14\x1e")
+                         << bytes("ẲỶỴ");
     QTest::newRow("windows-1250") << QByteArray("WINDOWS-1250") << bytes("\xa3\xf3\x64\x9f\x20\x84\xbf\xf3\xb3\xe6\x94")
                          << bytes("Łódź „żółć”");
     QTest::newRow("windows-1251") << QByteArray("WINDOWS-1251") << bytes("\xcf\xf0\xe8\xe2\xe5\xf2\x2c\x20\xab\xec\xe8\xf0\xbb")
@@ -226,6 +236,8 @@ void tst_Decoder::decodes_unicode_exactly_data()
     QTest::newRow("utf8-surrogate") << QByteArray("UTF-8") << bytes("\xED\xA0\x80\xED\xBF\xBF") << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     QTest::newRow("utf8-past-10ffff") << QByteArray("UTF-8") << bytes("\xF4\x90\x80\x80\xF5\xFF") << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     QTest::newRow("utf8-truncated-at-end") << QByteArray("UTF-8") << bytes("a\xE3\x81") << bytes("a\uFFFD");
+    // The label when the detector names nothing, as for binary files.
+    QTest::newRow("utf8-undetected-maximal-subparts") << QByteArray("utf-8") << bytes("\xE3\x89\x55") << bytes("\uFFFDU");
     QTest::newRow("utf8-binary") << QByteArray("UTF-8") << bytes("\x89PNG\r\n\x1a\n\0\xff") << bytes("\uFFFDPNG\r\n\x1a\n\0\uFFFD");
     QTest::newRow("utf16le-bom") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0\x42\x30\x3D\xD8\x00\xDE") << bytes("aあ😀");
     QTest::newRow("utf16be-bom") << QByteArray("UTF-16") << bytes("\xFE\xFF\0a\x30\x42") << bytes("aあ");
@@ -243,6 +255,30 @@ void tst_Decoder::decodes_unicode_exactly_data()
 void tst_Decoder::decodes_unicode_exactly()
 {
     decodes_every_detector_name();
+}
+
+// Every C0 control and DEL but the shifts and the escape, which the ISO-2022
+// encodings use, in every encoding that has them as single bytes. VISCII is
+// not among them: it puts six capital letters in C0.
+void tst_Decoder::keeps_controls_as_themselves_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    for (const std::string &name : decoder_names()) {
+        if (name != "UTF-16" && name != "UTF-32" && name != "VISCII")
+            QTest::newRow(name.c_str()) << QByteArray::fromStdString(name);
+    }
+}
+
+void tst_Decoder::keeps_controls_as_themselves()
+{
+    QFETCH(QByteArray, name);
+    QByteArray controls;
+    for (char c = 0; c < 0x20; ++c) {
+        if (c != 0x0E && c != 0x0F && c != 0x1B)
+            controls += c;
+    }
+    controls += '\x7F';
+    QCOMPARE(decoded(name, controls), controls);
 }
 
 void tst_Decoder::refuses_unknown_names()

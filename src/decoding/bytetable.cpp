@@ -128,11 +128,24 @@ std::unique_ptr<Decoder> table_decoder(const std::string &key, const std::functi
     return std::make_unique<TableDecoder>(*table);
 }
 
+// Controls stay themselves, as Windows and glibc keep them: ICU's code pages
+// for the IBM PC swap 0x1A, 0x1C and 0x7F, which would turn the DOS
+// end-of-file mark 0x1A into U+001C.
+Reader keeping_controls(Reader read)
+{
+    return [read](const char *bytes, std::size_t size) -> Reading {
+        const auto byte = static_cast<unsigned char>(bytes[0]);
+        if (size == 1 && (byte < 0x20 || byte == 0x7F))
+            return {Reading::Character, byte};
+        return read(bytes, size);
+    };
+}
+
 } // namespace
 
 std::unique_ptr<Decoder> make_icu_table_decoder(const char *name)
 {
-    return table_decoder(std::string("icu:") + name, [name] { return icu_reader(name); });
+    return table_decoder(std::string("icu:") + name, [name] { return keeping_controls(icu_reader(name)); });
 }
 
 std::unique_ptr<Decoder> make_iconv_table_decoder(const char *name)

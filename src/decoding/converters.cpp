@@ -117,6 +117,7 @@ public:
         char *in = const_cast<char *>(input.data());
         std::size_t in_left = input.size();
         char target[output_chunk];
+        const char *replaced_at = nullptr;   // where iconv stopped when the last U+FFFD was written
         while (in_left > 0) {
             char *t = target;
             std::size_t t_left = sizeof target;
@@ -124,10 +125,17 @@ public:
             const int error = result == std::size_t(-1) ? errno : 0;
             out.write(target, sizeof target - t_left);
             if (error == EILSEQ) {
-                // glibc stops at the bad byte; replace it and resume after it.
-                out.write(replacement_utf8, replacement_size);
-                ++in;
-                --in_left;
+                // glibc mostly stops at the bad sequence, but some converters
+                // (ISO-2022-CN-EXT on a stray SO) consume it first. So each stop
+                // gives one U+FFFD, and iconv resumes where it stopped; only when
+                // it stops there again is the byte in front of it stepped over.
+                if (in == replaced_at) {
+                    ++in;
+                    --in_left;
+                } else {
+                    out.write(replacement_utf8, replacement_size);
+                    replaced_at = in;
+                }
             } else if (error == EINVAL) {
                 // An incomplete sequence at the end of the input.
                 out.write(replacement_utf8, replacement_size);

@@ -17,10 +17,10 @@ struct Mapping
 // Single- and double-byte code pages are decoded through byte tables (fast, and
 // each byte read on its own, so glibc's CP1255 and CP1258 cannot compose
 // combining marks with the letter before). The single-byte tables come from
-// glibc: it maps controls as themselves (ICU's PC code pages swap 0x1A, 0x1C
-// and 0x7F) and leaves unassigned bytes unassigned (ICU fills them with C1
+// glibc: it leaves unassigned bytes unassigned (ICU fills them with C1
 // controls or look-alikes).
 const Mapping mappings[] = {
+    {"utf-8", [] { return make_utf8_decoder(); }},       // the label when the detector names nothing
     {"ASCII", [] { return make_utf8_decoder(); }},       // a subset of UTF-8; stray high bytes become U+FFFD
     {"UTF-8", [] { return make_utf8_decoder(); }},
     {"UTF-16", [] { return make_utf16_decoder(); }},
@@ -35,7 +35,7 @@ const Mapping mappings[] = {
     {"GB18030", [] { return make_icu_decoder("gb18030"); }},
     {"HZ-GB-2312", [] { return make_icu_decoder("HZ"); }},                 // glibc has no HZ
     {"ISO-2022-CN", [] { return make_iconv_decoder("ISO-2022-CN-EXT"); }}, // a superset that also reads the SS2/SS3 planes
-    {"ISO-2022-KR", [] { return make_icu_decoder("ISO-2022-KR"); }},
+    {"ISO-2022-KR", [] { return make_iconv_decoder("ISO-2022-KR"); }},     // ASCII outside SO...SI: ICU's gives ₩ for a backslash
     {"IBM852", [] { return make_iconv_table_decoder("IBM852"); }},
     {"IBM855", [] { return make_iconv_table_decoder("IBM855"); }},
     {"IBM866", [] { return make_iconv_table_decoder("IBM866"); }},
@@ -70,6 +70,14 @@ const Mapping mappings[] = {
 };
 
 } // namespace
+
+std::vector<std::string> decoder_names()
+{
+    std::vector<std::string> names;
+    for (const Mapping &mapping : mappings)
+        names.emplace_back(mapping.name);
+    return names;
+}
 
 std::unique_ptr<Decoder> make_decoder(const std::string &name)
 {
