@@ -1,6 +1,8 @@
 # Build type for CMake: Release, Debug, RelWithDebInfo
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
+# The same built with clang, AddressSanitizer and UBSan, with the fuzz targets
+SANITIZE_DIR ?= build-sanitize
 # Extra CMake flags which extend the default set
 CMAKE_EXTRA_FLAGS ?=
 # Where `make install` puts the program
@@ -8,10 +10,11 @@ PREFIX ?= /usr/local
 
 # Debian packages the program needs to build and run, and what the tests need on top
 BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
-# uchardet's command is what the benchmark compares with; the rest serve the desktop test:
-# a virtual display, a window manager, pointer control, a Japanese font, GTK and AT-SPI for Python.
-TEST_PACKAGES := uchardet desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils fonts-ipafont-gothic \
-	dbus dbus-x11 at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0
+# uchardet's command is what the benchmark compares with; clang and its runtimes build the
+# sanitizer and fuzzing build; the rest serve the desktop test: a virtual display, a window
+# manager, pointer control, a Japanese font, GTK and AT-SPI for Python.
+TEST_PACKAGES := uchardet clang libclang-rt-14-dev desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils \
+	fonts-ipafont-gothic dbus dbus-x11 at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
@@ -25,7 +28,7 @@ install_missing = @missing=$$(for p in $(1); do \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all configure deps test-deps run test bench install clean distclean
+.PHONY: all configure sanitize deps test-deps run test fuzz bench install clean distclean
 
 all: configure
 	cmake --build $(BUILD_DIR) --parallel
@@ -34,6 +37,12 @@ configure:
 	@if [ "$$(cat $(BUILD_DIR)/.settings 2>/dev/null)" != "$(CMAKE_SETTINGS)" ]; then \
 		cmake -S . -B $(BUILD_DIR) $(CMAKE_SETTINGS) && echo "$(CMAKE_SETTINGS)" > $(BUILD_DIR)/.settings; \
 	fi
+
+sanitize:
+	@if [ ! -f $(SANITIZE_DIR)/CMakeCache.txt ]; then \
+		cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPERNORA_SANITIZE=ON; \
+	fi
+	cmake --build $(SANITIZE_DIR) --parallel
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES))
@@ -46,9 +55,18 @@ run: deps
 	@$(MAKE) --no-print-directory all
 	./$(BUILD_DIR)/pernora
 
+# The whole suite, then the unit tests and the fuzz corpus again under the sanitizers.
 test: test-deps
-	@$(MAKE) --no-print-directory all
+	@$(MAKE) --no-print-directory all sanitize
 	cd $(BUILD_DIR) && ctest --output-on-failure
+	cd $(SANITIZE_DIR) && ctest --output-on-failure
+
+# Seconds each fuzz run takes: the decoders once per family, then the path text
+FUZZ_SECONDS ?= 180
+
+fuzz: test-deps
+	@$(MAKE) --no-print-directory sanitize
+	tests/fuzz/run-fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
 # Where the benchmark writes its generated files (a few GiB), and how large they are
 BENCH_DIR ?= $(BUILD_DIR)/bench-data
@@ -67,4 +85,4 @@ clean:
 	test -f $(BUILD_DIR)/CMakeCache.txt && cmake --build $(BUILD_DIR) --target clean || true
 
 distclean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

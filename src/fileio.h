@@ -46,7 +46,7 @@ std::optional<FileContent> read_file(const std::string &path);
 // created under its name and removed again unless finished. Either way a
 // failure leaves no truncated file under a name that looks finished. Errors
 // while writing throw OsError without a path, as a full disk is not the file's fault.
-class OutputFile : public ByteSink
+class OutputFile final : public ByteSink
 {
 public:
     // A file in directory without a name, or nothing where the file system

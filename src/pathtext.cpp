@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,8 @@ std::string absolute_normal_path(const std::string &path)
         absolute = cwd + '/' + absolute;
     }
 
-    const std::size_t leading = absolute.find_first_not_of('/');
+    // Exactly two leading slashes are kept, also when nothing follows them.
+    const std::size_t leading = std::min(absolute.find_first_not_of('/'), absolute.size());
     std::string result = leading == 2 ? "//" : "/";
 
     std::vector<std::string> components;

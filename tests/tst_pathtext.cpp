@@ -33,6 +33,7 @@ void tst_PathText::absolute_normal_path_data()
     QTest::newRow("dot") << "/home/./u/." << "/home/u";
     QTest::newRow("dotdot") << "/home/u/../v/a.txt" << "/home/v/a.txt";
     QTest::newRow("dotdot-under-root") << "/../../etc/x" << "/etc/x";
+    QTest::newRow("two-slashes-alone") << "//" << "//";
     QTest::newRow("dotdot-past-two-slashes") << "//a/../.." << "//";
     QTest::newRow("trailing-slash") << "/home/u/dir/" << "/home/u/dir";
     QTest::newRow("dots-in-names") << "/a/..b/.c/...d" << "/a/..b/.c/...d";

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Differential check of the decoders against independent encoders.
+
+For every encoding name the detector reports, the repertoire is every
+character that Python's codec (or glibc's iconv, for encodings Python lacks)
+encodes and decodes back to itself. Each such character, decoded by us, must
+come out as itself, unless DIFFERENCES below lists it with its reason; then
+random text from the rest must decode back exactly, so that state and
+sequence boundaries are tried too.
+
+    differential.py DECODE_FILE [SEED]
+"""
+import random
+import subprocess
+import sys
+
+# Detector name -> ("python", codec) or ("iconv", name).
+ENCODERS = {
+    "utf-8": ("python", "utf-8"), "ASCII": ("python", "ascii"), "UTF-8": ("python", "utf-8"),
+    "UTF-16": ("python", "utf-16"), "UTF-32": ("python", "utf-32"),
+    "SHIFT_JIS": ("python", "cp932"), "EUC-JP": ("python", "euc_jp"), "ISO-2022-JP": ("python", "iso2022_jp_1"),
+    "EUC-KR": ("python", "euc_kr"), "UHC": ("python", "cp949"), "BIG5": ("python", "cp950"),
+    "EUC-TW": ("iconv", "EUC-TW"), "GB18030": ("python", "gb18030"), "HZ-GB-2312": ("python", "hz"),
+    "ISO-2022-CN": ("iconv", "ISO-2022-CN-EXT"), "ISO-2022-KR": ("python", "iso2022_kr"),
+    "IBM852": ("python", "cp852"), "IBM855": ("python", "cp855"), "IBM866": ("python", "cp866"),
+    "ISO-8859-1": ("python", "latin-1"), "ISO-8859-2": ("python", "iso8859_2"), "ISO-8859-3": ("python", "iso8859_3"),
+    "ISO-8859-4": ("python", "iso8859_4"), "ISO-8859-5": ("python", "iso8859_5"), "ISO-8859-6": ("python", "iso8859_6"),
+    "ISO-8859-7": ("python", "iso8859_7"), "ISO-8859-8": ("python", "iso8859_8"), "ISO-8859-9": ("python", "iso8859_9"),
+    "ISO-8859-10": ("python", "iso8859_10"), "ISO-8859-11": ("python", "iso8859_11"),
+    "ISO-8859-13": ("python", "iso8859_13"), "ISO-8859-15": ("python", "iso8859_15"),
+    "ISO-8859-16": ("python", "iso8859_16"), "KOI8-R": ("python", "koi8_r"),
+    "MAC-CENTRALEUROPE": ("python", "mac_latin2"), "MAC-CYRILLIC": ("python", "mac_cyrillic"),
+    "TIS-620": ("python", "tis_620"), "VISCII": ("iconv", "VISCII"),
+    **{"WINDOWS-125%d" % i: ("python", "cp125%d" % i) for i in range(9)},
+}
+
+C1 = "".join(map(chr, range(0x80, 0xA0)))
+# JIS X 0208 cells that code page 932 maps to other characters (〜 to ～ U+FF5E, and so on).
+JIS_AS_CP932 = "\u301c\u2016\u2212\u00a2\u00a3\u00ac"
+
+
+def korean_jamo_sequence(c):
+    # Python writes Hangul outside KS X 1001 as the 8-byte jamo sequences of its
+    # annex 3; we decode such a sequence as the jamo it spells, and code page
+    # 949 (which we follow) has the syllable itself as two bytes.
+    return len(c.encode("euc_kr")) == 8
+
+
+# Where our decoding differs from the independent encoder on purpose:
+# name -> [(characters, or a test of one character; reason)].
+DIFFERENCES = {
+    "SHIFT_JIS": [("\x80\uf8f0\uf8f1\uf8f2\uf8f3",
+                   "Python gives 0x80, 0xA0 and 0xFD-0xFF characters; Windows leaves them unassigned: U+FFFD")],
+    "EUC-JP": [(JIS_AS_CP932, "JIS X 0208 as code page 932 maps it"),
+               ("\u00a6", "0x8FA2C3 is ￤ U+FFE4 in eucJP-ms, as code page 932 has it")],
+    "ISO-2022-JP": [(JIS_AS_CP932, "JIS X 0208 as code page 932 maps it"),
+                    ("\u00a6", "JIS X 0212 0x2243 is ￤ U+FFE4, as in eucJP-ms")],
+    "EUC-KR": [(korean_jamo_sequence, "KS X 1001 annex 3 jamo sequences decode as jamo")],
+    "BIG5": [(lambda c: c.encode("cp950")[:1] in (b"\xc6", b"\xc7", b"\xc8") and len(c.encode("cp950")) == 2,
+              "Python's cp950 has the ETEN kana and Cyrillic in 0xC6A1-0xC8FE; Windows has private-use characters there")],
+    "GB18030": [("\u1e3f\ue7c7", "0xA8BC as ICU maps it (U+E7C7, GB18030-2000); Python has the 2005 edition's ḿ")],
+    "HZ-GB-2312": [("\u2015\u30fb", "GB2312 0xA1AA and 0xA1A4 as ICU maps them (— U+2014, · U+00B7)")],
+    "ISO-8859-1": [(C1, "0x80-0x9F are Windows-1252's punctuation, as such files carry")],
+    "ISO-8859-9": [(C1, "0x80-0x9F are Windows-1254's punctuation")],
+    "ISO-8859-11": [(C1, "0x80-0x9F are Windows-874's punctuation")],
+    "TIS-620": [(C1, "0x80-0x9F are Windows-874's punctuation")],
+    "MAC-CYRILLIC": [("\u20ac", "glibc's table has 0xFF as ¤ U+00A4, from before Mac OS 9 made it €")],
+}
+
+
+def listed_as_different(name, c):
+    return any(c in chars if isinstance(chars, str) else chars(c) for chars, _ in DIFFERENCES.get(name, []))
+
+
+CANDIDATES = [chr(c) for c in range(0x20, 0x10000) if not 0xD800 <= c < 0xE000] + \
+    [chr(c) for c in list(range(0x1F300, 0x1F700)) + list(range(0x20000, 0x20400))]
+
+
+def encode(encoder, text):
+    kind, name = encoder
+    if kind == "python":
+        return text.encode(name)
+    return subprocess.run(["iconv", "-f", "UTF-8", "-t", name], input=text.encode(), capture_output=True,
+                          check=True).stdout
+
+
+def repertoire(encoder):
+    kind, name = encoder
+    if kind == "python":
+        chars = []
+        for c in CANDIDATES:
+            try:
+                if c.encode(name).decode(name) == c:
+                    chars.append(c)
+            except UnicodeError:
+                pass
+        return chars
+    # iconv -c leaves out what it cannot encode: those lines come back empty.
+    lines = "\n".join(CANDIDATES)
+    out = subprocess.run(["iconv", "-c", "-f", "UTF-8", "-t", name], input=lines.encode(), capture_output=True).stdout
+    back = subprocess.run(["iconv", "-f", name, "-t", "UTF-8"], input=out, capture_output=True).stdout.decode()
+    return [c for c, b in zip(CANDIDATES, back.split("\n")) if b == c]
+
+
+def reference(encoder, text, data):
+    """What data should decode to, or None where there is no judge.
+
+    glibc's ISO-2022-CN-EXT encoder leaves out the SO after a character shifted
+    in by SS3, and designates sets its own decoder then refuses, so for iconv's
+    encodings its own decoder is the judge, where it accepts the text."""
+    kind, name = encoder
+    if kind == "python":
+        return text
+    back = subprocess.run(["iconv", "-f", name, "-t", "UTF-8"], input=data, capture_output=True)
+    return back.stdout.decode() if back.returncode == 0 else None
+
+
+def ours(tool, name, data):
+    return subprocess.run([tool, name], input=data, capture_output=True, check=True).stdout.decode("utf-8")
+
+
+def main():
+    tool = sys.argv[1]
+    rng = random.Random(int(sys.argv[2]) if len(sys.argv) > 2 else 2026)
+    failures = 0
+    for name, encoder in ENCODERS.items():
+        chars = repertoire(encoder)
+        decoded = ours(tool, name, encode(encoder, "\n".join(chars))).split("\n")
+        different = {c for c, d in zip(chars, decoded) if c != d}
+        if len(decoded) != len(chars):
+            different = set(chars)
+        unexplained = sorted(c for c in different if not listed_as_different(name, c))
+        if unexplained:
+            failures += 1
+            print("%s: %d characters decode differently, e.g. %s" % (
+                name, len(unexplained), " ".join("U+%04X" % ord(c) for c in unexplained[:12])))
+        same = [c for c in chars if c not in different]
+        for _ in range(20):
+            text = "".join(rng.choice(same) if rng.random() < 0.8 else rng.choice(" \nab\r")
+                           for _ in range(rng.randint(1, 400)))
+            data = encode(encoder, text)
+            expected = reference(encoder, text, data)
+            if expected is not None and ours(tool, name, data) != expected:
+                failures += 1
+                print("%s: random text does not decode back: %r" % (name, text[:60]))
+                break
+        print("%-18s %6d characters, %4d listed as different" % (name, len(chars), len(different)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
