@@ -68,15 +68,17 @@ fuzz: test-deps
 	@$(MAKE) --no-print-directory sanitize
 	tests/fuzz/run-fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
-# Where the benchmark writes its generated files (a few GiB), and how large they are
+# Where the benchmark writes its generated files (up to 3 times the huge one),
+# how large the files of real text are, and the mostly-ASCII one
 BENCH_DIR ?= $(BUILD_DIR)/bench-data
 BENCH_MIB ?= 1024
+BENCH_HUGE_MIB ?= 4200
 
 bench: test-deps
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) --parallel --target bench_convert
 	mkdir -p $(BENCH_DIR)
-	./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB)
+	bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
 
 install: all
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -1,16 +1,20 @@
-// Measures the program's own conversion against `uchardet F; iconv -f ENC -t UTF-8 F > OUT`
-// on the same generated files in the same run, beside a plain copy (`cat F > OUT`),
-// and the cost of big batches.
+// Measures conversion as the user meets it: the real window shown on a
+// display, files dropped on it and the button's run timed until the closing
+// box opens, beside the command-line tools on the same files in the same run:
+// `uchardet F; iconv -f ENC -t UTF-8 F > OUT`, a plain `cat F > OUT`, and
+// `uchardet` over a whole batch of small files.
 //
-//   bench_convert SAMPLE WORKDIR [SIZE_MIB]
+//   bench_convert SAMPLE WORKDIR BIG_MIB HUGE_MIB
 //
-// Each conversion runs in a child process so that its peak resident memory is its own.
+// Run it through bench/run.sh, which provides the display and the
+// accessibility bus. Every run is a fresh process, the two sides alternate,
+// the page cache is written back before each, and the best of three counts.
 
 #include "converterapp.h"
 #include "testutil.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTest>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,39 +27,17 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+constexpr int rounds = 3;
+
 struct Measure
 {
-    double seconds = 0;
+    double seconds = 1e9;
     double peak_mib = 0;
 };
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Runs work in a child process and returns its wall time and peak resident memory.
-Measure in_child(const std::function<void()> &work)
-{
-    std::fflush(stdout);
-    const double start = now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    struct rusage usage;
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "child failed\n");
-    return {now() - start, usage.ru_maxrss / 1024.0};
-}
-
-constexpr int rounds = 3;
 
 // Keeps the shorter time and the higher peak: the figures a user can count on.
 Measure fastest_time_highest_peak(const Measure &a, const Measure &b)
@@ -63,23 +45,98 @@ Measure fastest_time_highest_peak(const Measure &a, const Measure &b)
     return {std::min(a.seconds, b.seconds), std::max(a.peak_mib, b.peak_mib)};
 }
 
-Measure shell(const std::string &command)
+double now()
 {
-    return in_child([&] { execl("/bin/sh", "sh", "-c", command.c_str(), nullptr); _exit(127); });
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The program's conversion of one file, in a fresh application of its own.
-Measure ours(const std::string &path)
+// Runs work in a child process, which reports its own timings through a
+// pipe; returns them with the child's wall time and peak resident memory.
+Measure in_child(const std::function<std::vector<double>()> &work, std::vector<double> *reported = nullptr)
 {
-    return in_child([&] {
-        int argc = 1;
-        char name[] = "bench";
-        char *argv[] = {name, nullptr};
-        QApplication app(argc, argv);
-        ConverterApp window;
-        if (!path.empty())
-            window.convert_file(path);
+    sync();
+    std::fflush(stdout);
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return {};
+    const double start = now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        const std::vector<double> figures = work();
+        const ssize_t n = write(pipe_fds[1], figures.data(), figures.size() * sizeof(double));
+        _exit(n < 0 ? 1 : 0);
+    }
+    close(pipe_fds[1]);
+    std::vector<double> figures(8);
+    const ssize_t n = read(pipe_fds[0], figures.data(), figures.size() * sizeof(double));
+    close(pipe_fds[0]);
+    int status = 0;
+    struct rusage usage;
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "child failed\n");
+    figures.resize(n > 0 ? std::size_t(n) / sizeof(double) : 0);
+    if (reported)
+        *reported = figures;
+    return {now() - start, usage.ru_maxrss / 1024.0};
+}
+
+Measure shell(const std::string &command)
+{
+    return in_child([&]() -> std::vector<double> {
+        execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+        _exit(127);
     });
+}
+
+// Lets the window lay out and paint what changed, as the event loop would
+// before the user sees it.
+void paint(QWidget &window)
+{
+    QApplication::processEvents();
+    window.repaint();
+    QApplication::processEvents();
+}
+
+// In a fresh application on the display: the window shown, the files dropped
+// and painted, the button's run until its box opens. Reports the drop's and
+// the run's seconds; with no files, only shows the window.
+Measure through_window(const std::vector<std::string> &paths, bool accessibility, std::vector<double> &times)
+{
+    return in_child(
+        [&]() -> std::vector<double> {
+            if (accessibility)
+                setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+            else
+                unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+            int argc = 1;
+            char name[] = "pernora";
+            char *argv[] = {name, nullptr};
+            QApplication app(argc, argv);
+            ConverterApp window;
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                _exit(1);
+            paint(window);
+            if (paths.empty())
+                return {};
+            QList<QUrl> urls;
+            for (const std::string &path : paths)
+                urls << testutil::file_url(path);
+            const double t0 = now();
+            testutil::drop_urls(&window, urls);
+            paint(window);
+            const double t1 = now();
+            double t2 = 0;
+            testutil::close_boxes_during([&] {
+                QTimer::singleShot(0, [&] { t2 = now(); });
+                window.convert_dropped_files();
+            });
+            paint(window);
+            return {t1 - t0, t2 > 0 ? t2 - t1 : now() - t1};
+        },
+        &times);
 }
 
 std::string slurp(const std::string &path)
@@ -88,17 +145,6 @@ std::string slurp(const std::string &path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A file of about size bytes made of the sample text over and over.
-void make_file(const std::string &path, const std::string &unit, std::size_t size)
-{
-    std::ofstream out(path, std::ios::binary);
-    std::string block;
-    while (block.size() < (8u << 20))
-        block += unit;
-    for (std::size_t written = 0; written < size; written += block.size())
-        out.write(block.data(), std::streamsize(block.size()));
 }
 
 std::string encoded(const std::string &sample, const std::string &encoding, const std::string &workdir)
@@ -110,79 +156,119 @@ std::string encoded(const std::string &sample, const std::string &encoding, cons
     return slurp(out);
 }
 
-void remove_outputs(const std::string &workdir)
+// A file of about size bytes: filler repeated, then tail once.
+void make_file(const std::string &path, const std::string &filler, std::size_t size, const std::string &tail)
 {
-    std::system(("rm -f '" + workdir + "'/変換後-* '" + workdir + "'/iconv.out").c_str());
+    std::ofstream out(path, std::ios::binary);
+    std::string block;
+    while (block.size() < (8u << 20))
+        block += filler;
+    std::size_t written = 0;
+    for (; written + block.size() <= size; written += block.size())
+        out.write(block.data(), std::streamsize(block.size()));
+    out.write(block.data(), std::streamsize(size - written));
+    out.write(tail.data(), std::streamsize(tail.size()));
 }
 
-void compare_with_tools(const std::string &sample, const std::string &workdir, std::size_t size)
+void remove_outputs(const std::string &workdir)
 {
-    const Measure idle = ours("");
-    std::printf("idle program: peak %.1f MiB; best of %d rounds each\n\n", idle.peak_mib, rounds);
-    std::printf("%-10s %6s | %7s %6s %8s | %7s %6s %8s | %6s | %7s | %s\n", "case", "MiB", "ours s", "MB/s",
-                "peak MiB", "tools s", "MB/s", "peak MiB", "ratio", "cat s", "(peak - idle) / input");
+    std::system(("rm -f '" + workdir + "'/変換後-* '" + workdir + "'/tools.out").c_str());
+}
 
-    struct Case { const char *label; const char *iconv_name; };
-    for (const Case &c : {Case{"shift_jis", "CP932"}, Case{"euc-jp", "EUC-JP-MS"}, Case{"utf-8", "UTF-8"}}) {
-        const std::string path = workdir + "/" + c.label + ".txt";
-        make_file(path, encoded(sample, c.iconv_name, workdir), size);
+struct BigCase
+{
+    const char *label;
+    const char *iconv_name;
+    bool mostly_ascii;
+};
+
+void big_files(const std::string &sample, const std::string &workdir, std::size_t big, std::size_t huge)
+{
+    std::vector<double> times;
+    Measure idle;
+    for (int round = 0; round < rounds; ++round)
+        idle = fastest_time_highest_peak(idle, through_window({}, false, times));
+    std::printf("Big files, through the shown window (accessibility off); idle window: peak %.1f MiB\n\n",
+                idle.peak_mib);
+    std::printf("%-22s %6s | %7s %6s | %7s %6s | %6s %6s | %9s %6s\n", "case", "MiB", "ours s", "MB/s", "tools s",
+                "ratio", "cat s", "/cat", "peak-idle", "/limit");
+
+    const std::string ascii_line = "2024-05-01 12:00:00 INFO request served in 12 ms from cache, status 200\n";
+    for (const BigCase &c : {BigCase{"shift_jis", "CP932", false}, BigCase{"euc-jp", "EUC-JP-MS", false},
+                             BigCase{"utf-8", "UTF-8", false}, BigCase{"shift_jis, mostly ascii", "CP932", true}}) {
+        const std::string path = workdir + "/big.txt";
+        const std::string text = encoded(sample, c.iconv_name, workdir);
+        if (c.mostly_ascii)
+            make_file(path, ascii_line, huge, text);
+        else
+            make_file(path, text, big, "");
         struct stat st;
         stat(path.c_str(), &st);
         const double mib = st.st_size / 1048576.0;
-        // Read once so both sides start from a warm page cache.
         shell("cat '" + path + "' > /dev/null");
 
-        // The machine is shared: each side runs several times, alternating, and keeps its best.
-        Measure mine{1e9, 0}, tools{1e9, 0}, copy{1e9, 0};
+        Measure mine, tools, copy;
         for (int round = 0; round < rounds; ++round) {
-            copy = fastest_time_highest_peak(copy, shell("cat '" + path + "' > '" + workdir + "/iconv.out'"));
+            copy = fastest_time_highest_peak(copy, shell("cat '" + path + "' > '" + workdir + "/tools.out'"));
             remove_outputs(workdir);
-            mine = fastest_time_highest_peak(mine, ours(path));
+            const Measure run = through_window({path}, false, times);
+            mine = fastest_time_highest_peak(mine, {times.size() == 2 ? times[1] : 1e9, run.peak_mib});
             remove_outputs(workdir);
             tools = fastest_time_highest_peak(tools, shell("uchardet '" + path + "' > /dev/null; iconv -f " + c.iconv_name
-                                      + " -t UTF-8 '" + path + "' > '" + workdir + "/iconv.out'"));
+                                                           + " -t UTF-8 '" + path + "' > '" + workdir + "/tools.out'"));
+            remove_outputs(workdir);
         }
-        remove_outputs(workdir);
         unlink(path.c_str());
 
         const double mb = st.st_size / 1e6;
-        std::printf("%-10s %6.0f | %7.2f %6.0f %8.1f | %7.2f %6.0f %8.1f | %6.2f | %7.2f | %.3f\n", c.label, mib,
-                    mine.seconds, mb / mine.seconds, mine.peak_mib, tools.seconds, mb / tools.seconds,
-                    tools.peak_mib, mine.seconds / tools.seconds, copy.seconds, (mine.peak_mib - idle.peak_mib) / mib);
+        const double extra = mine.peak_mib - idle.peak_mib;
+        std::printf("%-22s %6.0f | %7.2f %6.0f | %7.2f %6.2f | %6.2f %6.2f | %9.1f %6.3f\n", c.label, mib,
+                    mine.seconds, mb / mine.seconds, tools.seconds, mine.seconds / tools.seconds, copy.seconds,
+                    mine.seconds / copy.seconds, extra, extra / (1.05 * mib + 64));
+        std::fflush(stdout);
     }
+    std::printf("\nratio: ours / tools (goal <= 0.5); /cat: ours / cat (goal for UTF-8 <= 3);\n"
+                "/limit: (peak - idle) / (1.05 x file + 64 MiB) (goal <= 1)\n\n");
 }
 
-// Dropping n files twice and converting them, in one application.
-void batch(const std::string &sample, const std::string &workdir, int n)
+void batches(const std::string &sample, const std::string &workdir, int n)
 {
-    const std::string dir = workdir + "/batch" + std::to_string(n);
+    const std::string dir = workdir + "/batch";
     std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-    const std::string unit = slurp(sample);
-    QList<QUrl> urls;
+    const std::string text = encoded(sample, "CP932", workdir).substr(0, 2000);
+    std::vector<std::string> paths;
     for (int i = 0; i < n; ++i) {
-        const std::string path = dir + "/file" + std::to_string(i) + ".txt";
-        testutil::write_bytes(path, QByteArray::fromStdString(unit));
-        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        paths.push_back(dir + "/file" + std::to_string(i) + ".txt");
+        testutil::write_bytes(paths.back(), QByteArray::fromStdString(text));
     }
+    // uchardet's command keeps every file open, so it is given a thousand at a time.
+    const std::string detector = "cd '" + dir + "' && ls | xargs -n 1000 uchardet > /dev/null";
 
-    in_child([&] {
-        int argc = 1;
-        char name[] = "bench";
-        char *argv[] = {name, nullptr};
-        QApplication app(argc, argv);
-        ConverterApp window;
-        const double t0 = now();
-        testutil::drop_urls(&window, urls);
-        const double t1 = now();
-        testutil::drop_urls(&window, urls);
-        const double t2 = now();
-        testutil::close_boxes_during([&] { window.convert_dropped_files(); });
-        const double t3 = now();
-        const int lines = testutil::plain_text(window, "log_box").count('\n') + 1;
-        std::printf("%6d files | first drop %6.3f s | same again %6.3f s | convert %6.2f s | %d log lines\n",
-                    n, t1 - t0, t2 - t1, t3 - t2, lines);
+    std::printf("%d small Shift_JIS files (2 KB each), through the shown window\n\n", n);
+    std::printf("%-13s | %9s %9s %7s | %9s %10s %6s\n", "accessibility", "1 drop s", "all drop s", "extra",
+                "convert s", "uchardet s", "ratio");
+    for (const bool accessibility : {false, true}) {
+        double one = 1e9, all = 1e9, convert = 1e9, detect = 1e9;
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<double> times;
+            through_window({paths[0]}, accessibility, times);
+            std::system(("rm -f '" + dir + "'/変換後-*").c_str());
+            if (times.size() == 2)
+                one = std::min(one, times[0]);
+            through_window(paths, accessibility, times);
+            std::system(("rm -f '" + dir + "'/変換後-*").c_str());
+            if (times.size() == 2) {
+                all = std::min(all, times[0]);
+                convert = std::min(convert, times[1]);
+            }
+            detect = std::min(detect, shell(detector).seconds);
+        }
+        std::printf("%-13s | %9.3f %9.3f %7.3f | %9.2f %10.2f %6.2f\n", accessibility ? "on" : "off", one, all,
+                    all - one, convert, detect, convert / detect);
         std::fflush(stdout);
-    });
+    }
+    std::printf("\nextra: the big drop's time over a one-file drop (goal <= 0.5 s);\n"
+                "ratio: the conversion / uchardet over the same files (goal <= 1.5)\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
@@ -190,18 +276,13 @@ void batch(const std::string &sample, const std::string &workdir, int n)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SAMPLE WORKDIR [SIZE_MIB]\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s SAMPLE WORKDIR BIG_MIB HUGE_MIB\n", argv[0]);
         return 2;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string sample = argv[1];
     const std::string workdir = argv[2];
-    const std::size_t size = std::size_t(argc > 3 ? std::atoi(argv[3]) : 1024) << 20;
-
-    compare_with_tools(sample, workdir, size);
-    std::printf("\n");
-    for (int n : {10000, 20000})
-        batch(sample, workdir, n);
+    big_files(sample, workdir, std::size_t(std::atoi(argv[3])) << 20, std::size_t(std::atoi(argv[4])) << 20);
+    batches(sample, workdir, 20000);
     return 0;
 }

@@ -80,18 +80,25 @@ void ConverterApp::convert_dropped_files()
         return;
     }
 
-    for (const std::string &path : paths) {
-        try {
-            convert_file(path);
-        } catch (const std::bad_alloc &) {
-            log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> out of memory"));
-        } catch (const std::exception &e) {
-            log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(e.what()));
-        }
+    {
+        const LogBatch batch(*this);
+        for (const std::string &path : paths)
+            convert_logging_errors(path);
     }
 
     QMessageBox::information(this, QStringLiteral("完了"),
                              QStringLiteral("変換処理が完了しました。ログを確認してください。"));
+}
+
+void ConverterApp::convert_logging_errors(const std::string &path)
+{
+    try {
+        convert_file(path);
+    } catch (const std::bad_alloc &) {
+        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> out of memory"));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void ConverterApp::convert_file(const std::string &path)
@@ -124,7 +131,10 @@ void ConverterApp::convert_file(const std::string &path)
 
 QString ConverterApp::detect_encoding(std::string_view data) const
 {
-    const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
+    // One detector serves every file: reset, it is as a new one, and making
+    // one costs more than detecting a small file.
+    static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
+    uchardet_reset(detector.get());
     for (std::size_t offset = 0; offset < data.size(); offset += detector_chunk) {
         const std::string_view piece = data.substr(offset, detector_chunk);
         if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)

@@ -1,6 +1,7 @@
 #ifndef PERNORA_CONVERTERAPP_H
 #define PERNORA_CONVERTERAPP_H
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -38,7 +39,24 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // While one of these lives, log lines gather and reach the log in one edit.
+    class LogBatch
+    {
+    public:
+        explicit LogBatch(ConverterApp &window);
+        ~LogBatch();
+        LogBatch(const LogBatch &) = delete;
+        LogBatch &operator=(const LogBatch &) = delete;
+
+    private:
+        ConverterApp &window;
+    };
+
+    void convert_logging_errors(const std::string &path);
     void add_dropped_paths(const std::vector<std::string> &dropped);
+    void append_to_log(const QStringList &lines);
+    void log_scrolled(int value);
+    void log_range_changed(int minimum, int maximum);
 
     QLabel *info_label = nullptr;
     QTextEdit *paths_box = nullptr;
@@ -47,6 +65,9 @@ private:
 
     std::vector<std::string> paths;
     std::unordered_set<std::string> listed;
+    bool gathering_log = false;
+    QStringList gathered_log;
+    bool log_follows_end = true;   // the view shows the last line, and keeps doing so
 };
 
 #endif

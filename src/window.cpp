@@ -8,17 +8,28 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 // A read-only text area still claims drops and then refuses them; it must let
-// them through to the window instead.
-static void refuse_own_drops(QTextEdit *area)
+// them through to the window instead. It keeps no undo history either: that
+// would hold every line ever added.
+static void make_display_only(QTextEdit *area)
 {
+    area->setReadOnly(true);
+    area->setUndoRedoEnabled(false);
     area->setAcceptDrops(false);
     area->viewport()->setAcceptDrops(false);
 }
+
+// From this many lines on, a batch replaces the log's whole text, which the
+// text area then lays out a piece at a time while the window stays live;
+// appended lines would all be laid out at once before it can repaint.
+constexpr int whole_text_batch = 1000;
 
 ConverterApp::ConverterApp(QWidget *parent)
     : QWidget(parent)
@@ -35,8 +46,7 @@ ConverterApp::ConverterApp(QWidget *parent)
 
     paths_box = new QTextEdit;
     paths_box->setObjectName(QStringLiteral("paths_box"));
-    paths_box->setReadOnly(true);
-    refuse_own_drops(paths_box);
+    make_display_only(paths_box);
     layout->addWidget(paths_box);
 
     convert_button = new QPushButton(QStringLiteral("UTF-8に変換して保存"));
@@ -46,8 +56,9 @@ ConverterApp::ConverterApp(QWidget *parent)
 
     log_box = new QTextEdit;
     log_box->setObjectName(QStringLiteral("log_box"));
-    log_box->setReadOnly(true);
-    refuse_own_drops(log_box);
+    make_display_only(log_box);
+    connect(log_box->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConverterApp::log_scrolled);
+    connect(log_box->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ConverterApp::log_range_changed);
     layout->addWidget(log_box);
 
     setLayout(layout);
@@ -55,17 +66,55 @@ ConverterApp::ConverterApp(QWidget *parent)
 
 void ConverterApp::log(const QString &msg)
 {
+    if (gathering_log)
+        gathered_log << msg;
+    else
+        append_to_log({msg});
+}
+
+ConverterApp::LogBatch::LogBatch(ConverterApp &window) : window(window)
+{
+    window.gathering_log = true;
+}
+
+ConverterApp::LogBatch::~LogBatch()
+{
+    window.gathering_log = false;
+    window.append_to_log(std::exchange(window.gathered_log, {}));
+}
+
+void ConverterApp::append_to_log(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
     // QTextEdit::append() would take a name such as "<b>x</b>.txt" for markup,
-    // so the paragraph goes in as plain text, keeping the view at the end as append() does.
-    QScrollBar *scroll = log_box->verticalScrollBar();
-    const bool at_end = scroll->value() == scroll->maximum();
-    QTextCursor cursor(log_box->document());
+    // so the lines go in as plain text, one paragraph each.
+    QTextDocument *document = log_box->document();
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (lines.size() >= whole_text_batch && log_follows_end) {
+        log_box->setPlainText(document->isEmpty() ? text : log_box->toPlainText() + QLatin1Char('\n') + text);
+        log_follows_end = true;
+        log_range_changed(0, log_box->verticalScrollBar()->maximum());
+        return;
+    }
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    if (!log_box->document()->isEmpty())
+    if (!document->isEmpty())
         cursor.insertBlock();
-    cursor.insertText(msg);
-    if (at_end)
-        scroll->setValue(scroll->maximum());
+    cursor.insertText(text);
+}
+
+// As append() does, the view stays at the end of the log if it was there,
+// also while the text area lays out a long text piece by piece.
+void ConverterApp::log_scrolled(int value)
+{
+    log_follows_end = value == log_box->verticalScrollBar()->maximum();
+}
+
+void ConverterApp::log_range_changed(int, int maximum)
+{
+    if (log_follows_end)
+        log_box->verticalScrollBar()->setValue(maximum);
 }
 
 void ConverterApp::dragEnterEvent(QDragEnterEvent *event)
@@ -89,6 +138,7 @@ void ConverterApp::dropEvent(QDropEvent *event)
         return;
 
     add_dropped_paths(dropped);
+    const LogBatch batch(*this);
     for (const std::string &path : dropped)
         log(QStringLiteral("ドロップ: ") + display_path(path));
     // The drop is left unaccepted: the source must not think its files were moved or copied.
@@ -106,6 +156,8 @@ void ConverterApp::add_dropped_paths(const std::vector<std::string> &dropped)
     if (added.empty())
         return;
 
+    // The whole text is set anew: the text area then lays it out a piece at a
+    // time, where appended lines would all be laid out at once.
     QString text = paths_box->toPlainText();
     for (const std::string &path : added) {
         if (!paths.empty())

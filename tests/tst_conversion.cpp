@@ -22,6 +22,7 @@ private slots:
     void empty_list_asks_for_files();
     void converts_files_to_utf8_data();
     void converts_files_to_utf8();
+    void labels_do_not_depend_on_the_files_before();
     void skips_what_is_not_a_file();
     void errors_are_logged_and_the_run_goes_on_data();
     void errors_are_logged_and_the_run_goes_on();
@@ -110,6 +111,27 @@ void tst_Conversion::converts_files_to_utf8()
     QCOMPARE(read_bytes(path("in.txt")), input);
     QCOMPARE(plain_text(window, "log_box").section('\n', 1),
              QString("変換: %1 (%2) -> %3").arg(shown("in.txt"), label, shown("変換後-in.txt")));
+}
+
+// The detector is reused from file to file; each file must get the label it
+// gets on its own, whatever came before it.
+void tst_Conversion::labels_do_not_depend_on_the_files_before()
+{
+    const QList<QPair<QByteArray, QString>> samples = {
+        {QByteArray("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42"), "SHIFT_JIS"},
+        {QByteArray("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa4\xc7\xa4\xb9\xa1\xa3"), "EUC-JP"},
+        {QByteArray("\xFF\xFE" "a\0b\0", 6), "UTF-16"},
+        {QByteArray("plain text\n"), "ASCII"},
+        {QByteArray("日本語のテキストです。"), "UTF-8"},
+        {QByteArray(), "utf-8"},
+    };
+    ConverterApp window;
+    for (const bool backwards : {false, true}) {
+        for (int i = 0; i < samples.size(); ++i) {
+            const auto &[input, label] = samples[backwards ? samples.size() - 1 - i : i];
+            QCOMPARE(window.detect_encoding(std::string_view(input.constData(), size_t(input.size()))), label);
+        }
+    }
 }
 
 void tst_Conversion::skips_what_is_not_a_file()

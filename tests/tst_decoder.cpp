@@ -41,6 +41,8 @@ private slots:
     void keeps_controls_as_themselves();
     void refuses_unknown_names();
     void decodes_across_internal_pieces();
+    void decodes_the_same_at_every_offset_data();
+    void decodes_the_same_at_every_offset();
 };
 
 // Each encoding the detector can name, with a sample of real text and the
@@ -294,6 +296,67 @@ void tst_Decoder::decodes_across_internal_pieces()
     const QByteArray input = QByteArray("x") + unit.repeated(5'000'001);
     const QByteArray expected = QByteArray("x") + QByteArray("日本語 a").repeated(5'000'001);
     QCOMPARE(decoded("SHIFT_JIS", input), expected);
+}
+
+// The fast paths take 8, 16 or 32 bytes at a time, and the decoders work in
+// pieces of 64 KiB to 1 MiB: a sequence must decode the same wherever it
+// falls among those, after plain ASCII or after other text.
+void tst_Decoder::decodes_the_same_at_every_offset_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("input");      // placed after a prefix of each length
+    QTest::addColumn<QByteArray>("expected");   // UTF-8
+    QTest::addColumn<QByteArray>("text");       // before the ASCII of the prefix, in the name's encoding
+    QTest::addColumn<QByteArray>("text_utf8");
+
+    const QByteArray jp_utf8 = bytes("日本語");
+    QTest::newRow("utf8-3-byte") << QByteArray("UTF-8") << bytes("\xE3\x81\x82") << bytes("あ") << jp_utf8 << jp_utf8;
+    QTest::newRow("utf8-4-byte") << QByteArray("UTF-8") << bytes("\xF0\x9F\x98\x80") << bytes("😀") << jp_utf8 << jp_utf8;
+    QTest::newRow("utf8-truncated") << QByteArray("UTF-8") << bytes("\xE3\x81z") << bytes("\uFFFDz") << jp_utf8 << jp_utf8;
+    QTest::newRow("utf8-lone-continuation") << QByteArray("UTF-8") << bytes("\x80\x80") << bytes("\uFFFD\uFFFD") << jp_utf8 << jp_utf8;
+    QTest::newRow("utf8-surrogate") << QByteArray("UTF-8") << bytes("\xED\xA0\x80") << bytes("\uFFFD\uFFFD\uFFFD") << jp_utf8 << jp_utf8;
+    QTest::newRow("utf8-past-10ffff") << QByteArray("UTF-8") << bytes("\xF4\x90\x80\x80") << bytes("\uFFFD\uFFFD\uFFFD\uFFFD") << jp_utf8 << jp_utf8;
+    QTest::newRow("utf8-overlong") << QByteArray("UTF-8") << bytes("\xC0\xAF\xE0\x80\xAF") << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD") << jp_utf8 << jp_utf8;
+    QTest::newRow("utf8-4-byte-truncated") << QByteArray("UTF-8") << bytes("\xF0\x9F\x98") << bytes("\uFFFD") << jp_utf8 << jp_utf8;
+    const QByteArray jp_sjis = bytes("\x93\xfa\x96\x7b\x8c\xea");
+    QTest::newRow("shift_jis") << QByteArray("SHIFT_JIS") << bytes("\x82\xa0\xb1") << bytes("あｱ") << jp_sjis << jp_utf8;
+    QTest::newRow("shift_jis-stray-lead") << QByteArray("SHIFT_JIS") << bytes("\x82") << bytes("\uFFFD") << jp_sjis << jp_utf8;
+    const QByteArray jp_euc = bytes("\xc6\xfc\xcb\xdc\xb8\xec");
+    QTest::newRow("euc-jp") << QByteArray("EUC-JP") << bytes("\xa4\xa2\x8e\xb1\x8f\xb0\xa1") << bytes("あｱ丂") << jp_euc << jp_utf8;
+    QTest::newRow("euc-jp-stray-lead") << QByteArray("EUC-JP") << bytes("\xa4") << bytes("\uFFFD") << jp_euc << jp_utf8;
+    const QByteArray jp_jis = bytes("\x1b\x24\x42\x46\x7c\x4b\x5c\x38\x6c\x1b\x28\x42");
+    QTest::newRow("iso-2022-jp") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x24\x22\x1b\x28\x4a\x5c\x1b\x28\x42\x5c")
+                                 << bytes("あ¥\\") << jp_jis << jp_utf8;
+    QTest::newRow("iso-2022-jp-shift-out") << QByteArray("ISO-2022-JP") << bytes("\x0e\x31\x0f\x31") << bytes("ｱ1") << jp_jis << jp_utf8;
+    QTest::newRow("windows-1252") << QByteArray("WINDOWS-1252") << bytes("\x93\xe9\x94") << bytes("“é”") << bytes("\xe9") << bytes("é");
+}
+
+void tst_Decoder::decodes_the_same_at_every_offset()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, text_utf8);
+
+    const QByteArray suffix = " tail of plain text after the sequence";
+    std::vector<int> lengths;
+    for (int n = 0; n <= 100; ++n)
+        lengths.push_back(n);
+    for (int piece : {1 << 16, 1 << 18, 1 << 20}) {
+        for (int n = piece - 6; n <= piece + 2; ++n)
+            lengths.push_back(n);
+    }
+    for (const bool after_text : {false, true}) {
+        for (const int n : lengths) {
+            const QByteArray before = after_text ? text : QByteArray();
+            const QByteArray before_utf8 = after_text ? text_utf8 : QByteArray();
+            const QByteArray ascii(n, 'a');
+            const QByteArray got = decoded(name, before + ascii + input + suffix);
+            if (got != before_utf8 + ascii + expected + suffix)
+                QFAIL(qPrintable(QString("differs after %1 ASCII bytes%2").arg(n).arg(after_text ? " and text" : "")));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_Decoder)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,9 @@ private slots:
     void drops_over_the_text_areas_reach_the_window();
     void links_stay_unresolved();
     void log_shows_markup_as_text();
+    void log_view_follows_the_end_unless_scrolled_away_data();
+    void log_view_follows_the_end_unless_scrolled_away();
+    void text_areas_keep_no_undo_history();
 
 private:
     std::string file(const char *name);
@@ -178,6 +182,56 @@ void tst_Window::log_shows_markup_as_text()
     ConverterApp window;
     window.log("<b>bold</b> &amp;");
     QCOMPARE(plain_text(window, "log_box"), QString("<b>bold</b> &amp;"));
+}
+
+void tst_Window::log_view_follows_the_end_unless_scrolled_away_data()
+{
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<bool>("scrolled_up");
+    QTest::newRow("at-end") << 20 << false;
+    QTest::newRow("scrolled-up") << 20 << true;
+    // So many lines replace the whole text, which is then laid out bit by bit.
+    QTest::newRow("many-at-end") << 1500 << false;
+    QTest::newRow("many-scrolled-up") << 1500 << true;
+}
+
+// A drop adds its lines in one go; the log must read as if each had been
+// appended, and the view end where appending would leave it.
+void tst_Window::log_view_follows_the_end_unless_scrolled_away()
+{
+    QFETCH(int, dropped);
+    QFETCH(bool, scrolled_up);
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QScrollBar *scroll = window.findChild<QTextEdit *>("log_box")->verticalScrollBar();
+    QList<QUrl> urls;
+    QStringList expected;
+    for (int i = 0; i < 20 + dropped; ++i) {
+        urls << QUrl::fromLocalFile(dir.path() + QString("/file%1.txt").arg(i));
+        expected << "ドロップ: " + urls.last().toLocalFile();
+    }
+    drop_urls(&window, urls.mid(0, 20));
+    QVERIFY(scroll->maximum() > 0);
+    if (scrolled_up)
+        scroll->setValue(0);
+    drop_urls(&window, urls.mid(20));
+    QCOMPARE(plain_text(window, "log_box"), expected.join('\n'));
+    if (scrolled_up)
+        QCOMPARE(scroll->value(), 0);
+    else
+        QTRY_VERIFY(scroll->maximum() > 100 && scroll->value() == scroll->maximum());
+}
+
+void tst_Window::text_areas_keep_no_undo_history()
+{
+    ConverterApp window;
+    drop_urls(&window, {QUrl::fromLocalFile(QString::fromStdString(file("a.txt")))});
+    for (const char *name : {"paths_box", "log_box"}) {
+        const QTextEdit *area = window.findChild<QTextEdit *>(name);
+        QVERIFY(!area->isUndoRedoEnabled());
+        QCOMPARE(area->document()->availableUndoSteps(), 0);
+    }
 }
 
 QTEST_MAIN(tst_Window)

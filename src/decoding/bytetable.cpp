@@ -1,5 +1,6 @@
 #include "bytetable.h"
 #include "converters.h"
+#include "fastpaths.h"
 #include "utf8output.h"
 
 #include <array>
@@ -79,6 +80,10 @@ public:
     {
         for (const auto &entry : table.rows)
             rows[std::size_t(entry.first)] = entry.second.data();
+        for (int b = 0; b < 0x80; ++b) {
+            const Utf8Character &c = table.single[std::size_t(b)];
+            ascii_as_is = ascii_as_is && c.consumed == 1 && c.text.size == 1 && c.text.bytes[0] == char(b);
+        }
     }
 
     void decode(std::string_view input, ByteSink &out) override
@@ -92,6 +97,12 @@ public:
         auto p = reinterpret_cast<const unsigned char *>(input.data());
         const auto end = p + input.size();
         while (p < end) {
+            if (*p < 0x80 && ascii_as_is) {
+                const unsigned char *const run_end = ascii_run_end(p, end);
+                t = output.copy_run(t, p, run_end);
+                p = run_end;
+                continue;
+            }
             // The step is taken from branches rather than from the entry, so that
             // the next byte's load need not wait for this one's.
             const Utf8Character *c = &single[*p];
@@ -116,6 +127,8 @@ public:
 private:
     const ByteTable &table;
     std::array<const Utf8Character *, 256> rows = {};
+    // ASCII decodes as itself (not so in VISCII, which has letters in C0), so runs of it are copied.
+    bool ascii_as_is = true;
 };
 
 std::unique_ptr<Decoder> table_decoder(const std::string &key, const std::function<Reader()> &open)

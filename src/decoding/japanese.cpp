@@ -1,5 +1,6 @@
 #include "japanese.h"
 #include "converters.h"
+#include "fastpaths.h"
 #include "utf8output.h"
 
 #include <array>
@@ -100,8 +101,9 @@ public:
         while (p < end) {
             const unsigned char lead = *p;
             if (lead < 0x80) {
-                *t++ = char(lead);
-                ++p;
+                const unsigned char *const run_end = ascii_run_end(p, end);
+                t = out.copy_run(t, p, run_end);
+                p = run_end;
             } else if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
                 t = copy(t, jis.jis0208[std::size_t(cell(lead & 0x7F, p[1] & 0x7F))]);
                 p += 2;
@@ -135,6 +137,14 @@ public:
         auto p = reinterpret_cast<const unsigned char *>(input.data());
         const auto end = p + input.size();
         while (p < end) {
+            if (set == Set::Ascii && !shifted && *p < 0x80) {
+                const unsigned char *const run_end = unshifted_ascii_run_end(p, end);
+                if (run_end != p) {
+                    t = out.copy_run(t, p, run_end);
+                    p = run_end;
+                    continue;
+                }
+            }
             const unsigned char byte = *p++;
             if (byte == 0x1B) {
                 const std::size_t length = escape_sequence(p, end, set);

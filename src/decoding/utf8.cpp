@@ -1,11 +1,9 @@
 #include "utf8.h"
 #include "bytesink.h"
+#include "fastpaths.h"
 #include "utf8output.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -17,6 +15,8 @@ constexpr std::size_t piece = 256 * 1024;
 int sequence_length(const unsigned char *p, const unsigned char *end)
 {
     const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return 1;
     int length;
     unsigned char low = 0x80, high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -45,15 +45,6 @@ int sequence_length(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
-// Lead bytes whose sequences need no range check beyond "continuation bytes follow":
-// 1 for ASCII, 2 for C2-DF, 3 for E1-EC and EE-EF; 0 for everything else.
-constexpr auto fast_length = [] {
-    std::array<unsigned char, 256> table = {};
-    for (int b = 0; b < 256; ++b)
-        table[std::size_t(b)] = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE1 && b <= 0xEF && b != 0xED) ? 3 : 0;
-    return table;
-}();
-
 class Utf8Decoder : public Decoder
 {
 public:
@@ -70,30 +61,11 @@ public:
         while (p < end) {
             const unsigned char *const piece_end = p + std::min<std::size_t>(std::size_t(end - p), piece);
             while (p < piece_end) {
-                if (end - p >= 4) {
-                    // Fast path: four ASCII bytes, or one common two- or three-byte sequence,
-                    // checked against a single 32-bit load (bytes in little-endian order).
-                    std::uint32_t word;
-                    std::memcpy(&word, p, sizeof word);
-                    if ((word & 0x80808080u) == 0) {
-                        p += 4;
-                        continue;
-                    }
-                    const int fast = fast_length[*p];
-                    if (fast == 3 && (word & 0x00C0C000u) == 0x00808000u) {
-                        p += 3;
-                        continue;
-                    }
-                    if (fast == 2 && (word & 0x0000C000u) == 0x00008000u) {
-                        p += 2;
-                        continue;
-                    }
-                    if (fast == 1) {
-                        ++p;
-                        continue;
-                    }
-                }
-                const int length = *p < 0x80 ? 1 : sequence_length(p, end);
+                p = valid_utf8_run_end(p, piece_end);
+                if (p == piece_end)
+                    break;
+                // One sequence at a time where the fast path stopped; it may reach past the piece.
+                const int length = sequence_length(p, end);
                 if (length > 0) {
                     p += length;
                     continue;

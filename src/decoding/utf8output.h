@@ -4,6 +4,7 @@
 #include "bytesink.h"
 
 #include <cstddef>
+#include <cstring>
 
 // U+FFFD REPLACEMENT CHARACTER, which stands for every invalid sequence.
 constexpr char replacement_utf8[] = "\xEF\xBF\xBD";
@@ -64,6 +65,23 @@ public:
             return t;
         sink.write(buffer, std::size_t(t - buffer));
         return buffer;
+    }
+
+    // Copies a run of bytes that decode as themselves; a long one goes to the sink directly.
+    char *copy_run(char *t, const unsigned char *run, const unsigned char *run_end)
+    {
+        const std::size_t size = std::size_t(run_end - run);
+        if (size >= sizeof buffer) {
+            sink.write(buffer, std::size_t(t - buffer));
+            sink.write(reinterpret_cast<const char *>(run), size);
+            return buffer;
+        }
+        if (std::size_t(buffer + sizeof buffer - t) < size + 4) {
+            sink.write(buffer, std::size_t(t - buffer));
+            t = buffer;
+        }
+        std::memcpy(t, run, size);
+        return t + size;
     }
 
     void finish(char *t) { sink.write(buffer, std::size_t(t - buffer)); }

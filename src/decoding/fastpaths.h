@@ -1,0 +1,20 @@
+#ifndef PERNORA_DECODING_FASTPATHS_H
+#define PERNORA_DECODING_FASTPATHS_H
+
+// The fast paths every decoder shares: long runs of ASCII and of valid UTF-8
+// are found many bytes at a time, with SSE2 (always there on x86-64), AVX2
+// where the processor has it (chosen at run time), and a portable path elsewhere.
+
+// The end of the run of ASCII bytes that starts at p.
+const unsigned char *ascii_run_end(const unsigned char *p, const unsigned char *end);
+
+// The end of the run of ASCII bytes at p that holds no ESC, SO or SI, which
+// switch the character set in the ISO-2022 encodings.
+const unsigned char *unshifted_ascii_run_end(const unsigned char *p, const unsigned char *end);
+
+// The end of a run of whole, valid UTF-8 sequences that starts at p. It stops
+// at or a little before invalid text, and may stop up to 64 bytes short of
+// end, so the caller goes on one sequence at a time from there.
+const unsigned char *valid_utf8_run_end(const unsigned char *p, const unsigned char *end);
+
+#endif
