@@ -10,11 +10,15 @@ PREFIX ?= /usr/local
 
 # Debian packages the program needs to build and run, and what the tests need on top
 BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
+# What CPack needs to build the Debian package and derive its dependencies
+DEB_PACKAGES := dpkg-dev file
 # uchardet's command is what the benchmark compares with; clang and its runtimes build the
-# sanitizer and fuzzing build; the rest serve the desktop test: a virtual display, a window
-# manager, pointer control, a Japanese font, GTK and AT-SPI for Python.
-TEST_PACKAGES := uchardet clang libclang-rt-14-dev desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils \
-	fonts-ipafont-gothic dbus dbus-x11 at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0
+# sanitizer and fuzzing build; lintian, appstream and man-db check the package; the rest serve
+# the desktop test: a virtual display, a window manager, pointer control, a Japanese font,
+# GTK and AT-SPI for Python.
+TEST_PACKAGES := $(DEB_PACKAGES) uchardet clang libclang-rt-14-dev lintian appstream man-db \
+	desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils fonts-ipafont-gothic \
+	dbus dbus-x11 at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
@@ -28,7 +32,7 @@ install_missing = @missing=$$(for p in $(1); do \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all configure sanitize deps test-deps run test fuzz bench install clean distclean
+.PHONY: all configure sanitize deps test-deps run test fuzz bench deb install clean distclean
 
 all: configure
 	cmake --build $(BUILD_DIR) --parallel
@@ -79,6 +83,12 @@ bench: test-deps
 	cmake --build $(BUILD_DIR) --parallel --target bench_convert
 	mkdir -p $(BENCH_DIR)
 	bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
+
+# The Debian package, built by CPack into the build folder
+deb:
+	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES))
+	@$(MAKE) --no-print-directory all
+	cd $(BUILD_DIR) && cpack -G DEB
 
 install: all
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

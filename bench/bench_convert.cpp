@@ -139,6 +139,13 @@ Measure through_window(const std::vector<std::string> &paths, bool accessibility
         &times);
 }
 
+// Runs a shell command that prepares or cleans up, and says so if it fails.
+void run_command(const std::string &command)
+{
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
 std::string slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -152,11 +159,11 @@ std::string encoded(const std::string &sample, const std::string &encoding, cons
     if (encoding == "UTF-8")
         return slurp(sample);
     const std::string out = workdir + "/unit." + encoding;
-    std::system(("iconv -f UTF-8 -t " + encoding + " '" + sample + "' > '" + out + "'").c_str());
+    run_command("iconv -f UTF-8 -t " + encoding + " '" + sample + "' > '" + out + "'");
     return slurp(out);
 }
 
-// A file of about size bytes: filler repeated, then tail once.
+// A file of about size bytes: whole copies of filler, then tail once.
 void make_file(const std::string &path, const std::string &filler, std::size_t size, const std::string &tail)
 {
     std::ofstream out(path, std::ios::binary);
@@ -166,13 +173,14 @@ void make_file(const std::string &path, const std::string &filler, std::size_t s
     std::size_t written = 0;
     for (; written + block.size() <= size; written += block.size())
         out.write(block.data(), std::streamsize(block.size()));
-    out.write(block.data(), std::streamsize(size - written));
+    const std::size_t rest = (size - written) / filler.size() * filler.size();
+    out.write(block.data(), std::streamsize(rest));
     out.write(tail.data(), std::streamsize(tail.size()));
 }
 
 void remove_outputs(const std::string &workdir)
 {
-    std::system(("rm -f '" + workdir + "'/変換後-* '" + workdir + "'/tools.out").c_str());
+    run_command("rm -f '" + workdir + "'/変換後-* '" + workdir + "'/tools.out");
 }
 
 struct BigCase
@@ -234,7 +242,7 @@ void big_files(const std::string &sample, const std::string &workdir, std::size_
 void batches(const std::string &sample, const std::string &workdir, int n)
 {
     const std::string dir = workdir + "/batch";
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    run_command("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
     const std::string text = encoded(sample, "CP932", workdir).substr(0, 2000);
     std::vector<std::string> paths;
     for (int i = 0; i < n; ++i) {
@@ -252,11 +260,11 @@ void batches(const std::string &sample, const std::string &workdir, int n)
         for (int round = 0; round < rounds; ++round) {
             std::vector<double> times;
             through_window({paths[0]}, accessibility, times);
-            std::system(("rm -f '" + dir + "'/変換後-*").c_str());
+            run_command("rm -f '" + dir + "'/変換後-*");
             if (times.size() == 2)
                 one = std::min(one, times[0]);
             through_window(paths, accessibility, times);
-            std::system(("rm -f '" + dir + "'/変換後-*").c_str());
+            run_command("rm -f '" + dir + "'/変換後-*");
             if (times.size() == 2) {
                 all = std::min(all, times[0]);
                 convert = std::min(convert, times[1]);
@@ -269,7 +277,7 @@ void batches(const std::string &sample, const std::string &workdir, int n)
     }
     std::printf("\nextra: the big drop's time over a one-file drop (goal <= 0.5 s);\n"
                 "ratio: the conversion / uchardet over the same files (goal <= 1.5)\n");
-    std::system(("rm -rf '" + dir + "'").c_str());
+    run_command("rm -rf '" + dir + "'");
 }
 
 } // namespace

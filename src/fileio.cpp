@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::size_t output_buffer_size = 1 << 20;
+constexpr std::size_t direct_write_size = 64 * 1024;
 // Moving a big file in one read() or write() call is slower than in pieces of
 // this size, which the page cache handles well.
 constexpr std::size_t max_io_size = std::size_t(8) << 20;
@@ -35,9 +36,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// The memory of the last small file read, kept for the next one: a run over
+// thousands of small files then maps and zeroes no fresh pages for each.
+struct SpareMemory
+{
+    char *data = nullptr;
+    std::size_t capacity = 0;
+} spare;
+
+constexpr std::size_t spare_limit = std::size_t(1) << 20;
+
+} // namespace
+
 FileContent::~FileContent()
 {
-    if (data)
+    if (!data)
+        return;
+    if (capacity <= spare_limit && !spare.data)
+        spare = {data, capacity};
+    else
         munmap(data, capacity);
 }
 
@@ -51,6 +70,11 @@ FileContent::FileContent(FileContent &&other) noexcept
 
 void FileContent::reserve(std::size_t new_capacity)
 {
+    if (!data && spare.data && new_capacity <= spare.capacity) {
+        data = std::exchange(spare.data, nullptr);
+        capacity = spare.capacity;
+        return;
+    }
     void *memory = data ? mremap(data, capacity, new_capacity, MREMAP_MAYMOVE)
                         : mmap(nullptr, new_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
@@ -178,10 +202,11 @@ static void write_all(int fd, const char *data, std::size_t size)
 
 void OutputFile::write(const char *data, std::size_t size)
 {
-    if (used + size > output_buffer_size)
+    // Large pieces, such as a run of valid UTF-8, go straight from the input:
+    // copying them into the buffer first would cost as much as writing them.
+    if (used + size > output_buffer_size || size >= direct_write_size)
         flush();
-    // Large pieces, such as a long run of valid UTF-8, go straight from the input.
-    if (size >= output_buffer_size) {
+    if (size >= direct_write_size) {
         write_all(fd, data, size);
         return;
     }

@@ -71,7 +71,8 @@ public:
     char *copy_run(char *t, const unsigned char *run, const unsigned char *run_end)
     {
         const std::size_t size = std::size_t(run_end - run);
-        if (size >= sizeof buffer) {
+        // What is left must always hold one more character.
+        if (size > sizeof buffer - 4) {
             sink.write(buffer, std::size_t(t - buffer));
             sink.write(reinterpret_cast<const char *>(run), size);
             return buffer;

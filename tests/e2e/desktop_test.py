@@ -214,9 +214,29 @@ def check(condition, message):
     print("ok -", message)
 
 
+def home_like_folder():
+    """A folder the screenshot shows as a user's own, /home/user/書類, and the
+    temporary directory to remove afterwards, if any.
+
+    As root the test runs in a mount namespace of its own, where /home is an
+    empty tmpfs that nothing outside sees and that goes with the test;
+    otherwise the folder is made in a temporary directory."""
+    if os.geteuid() == 0 and os.environ.get("PERNORA_E2E_NAMESPACE") != "1" and shutil.which("unshare"):
+        os.environ["PERNORA_E2E_NAMESPACE"] = "1"
+        os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv])
+    if os.environ.get("PERNORA_E2E_NAMESPACE") == "1":
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", "/home"], check=True)
+        base, scratch = "/home", None
+    else:
+        base = scratch = tempfile.mkdtemp(prefix="pernora-e2e-")
+    folder = os.path.join(base, "user", "書類")
+    os.makedirs(folder)
+    return folder, scratch
+
+
 def main():
     pernora, screenshot = sys.argv[1], sys.argv[2]
-    folder = tempfile.mkdtemp(prefix="pernora-e2e-")
+    folder, scratch = home_like_folder()
     desktop = Desktop()
     try:
         for name, (data, _) in SAMPLES.items():
@@ -282,7 +302,8 @@ def main():
         check((g["WIDTH"], g["HEIGHT"]) == (1000, 700), "at 192 dpi the window is 1000x700 device pixels")
     finally:
         desktop.close()
-        shutil.rmtree(folder, ignore_errors=True)
+        if scratch:
+            shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":
