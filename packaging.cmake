@@ -36,7 +36,7 @@ set(CPACK_PACKAGE_DESCRIPTION "\
 ペルノラ (pernora) is a small desktop tool with a Japanese window. Drop text
 files onto it from a file manager and press the button: for each file the
 character encoding is detected (uchardet), the text decoded, and a UTF-8 copy
-written beside it under the name \"変換後-...\".
+written beside it under the name 「変換後-…」.
 
 It reads Shift_JIS (code page 932), EUC-JP, ISO-2022-JP, UTF-16 and UTF-32,
 the Chinese and Korean encodings and the Windows and ISO code pages. Inputs

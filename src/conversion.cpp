@@ -41,9 +41,11 @@ bool is_regular_file(const std::string &path)
     return S_ISREG(st.st_mode);
 }
 
-// Writes the decoded copy under the first free name and returns that name. A
-// name that turns up taken before the copy gets it (even by a dangling link)
-// moves on to the next one; nothing is ever replaced.
+// Writes the decoded copy under the first free name and returns that name.
+// The copy gets its name only once complete, so a failure such as a full disk
+// leaves nothing that looks finished. A name that turns up taken before the
+// copy gets it (even by a dangling link) moves on to the next one; nothing is
+// ever replaced.
 std::string write_copy(const std::string &directory, const std::string &filename, mode_t mode,
                        Decoder &decoder, std::string_view input)
 {

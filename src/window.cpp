@@ -93,6 +93,7 @@ void ConverterApp::append_to_log(const QStringList &lines)
     const QString text = lines.join(QLatin1Char('\n'));
     if (lines.size() >= whole_text_batch && log_follows_end) {
         log_box->setPlainText(document->isEmpty() ? text : log_box->toPlainText() + QLatin1Char('\n') + text);
+        // Setting the text scrolled the view to the top; it belongs at the end.
         log_follows_end = true;
         log_range_changed(0, log_box->verticalScrollBar()->maximum());
         return;

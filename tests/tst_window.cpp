@@ -217,6 +217,7 @@ void tst_Window::log_view_follows_the_end_unless_scrolled_away()
         scroll->setValue(0);
     drop_urls(&window, urls.mid(20));
     QCOMPARE(plain_text(window, "log_box"), expected.join('\n'));
+    QCOMPARE(window.findChild<QTextEdit *>("log_box")->document()->blockCount(), expected.size());
     if (scrolled_up)
         QCOMPARE(scroll->value(), 0);
     else

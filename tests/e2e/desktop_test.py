@@ -221,9 +221,11 @@ def home_like_folder():
     As root the test runs in a mount namespace of its own, where /home is an
     empty tmpfs that nothing outside sees and that goes with the test;
     otherwise the folder is made in a temporary directory."""
-    if os.geteuid() == 0 and os.environ.get("PERNORA_E2E_NAMESPACE") != "1" and shutil.which("unshare"):
+    unshare = ["unshare", "--mount", "--propagation", "private"]
+    if os.geteuid() == 0 and os.environ.get("PERNORA_E2E_NAMESPACE") != "1" and shutil.which("unshare") \
+            and subprocess.run(unshare + ["mount", "-t", "tmpfs", "tmpfs", "/home"], capture_output=True).returncode == 0:
         os.environ["PERNORA_E2E_NAMESPACE"] = "1"
-        os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv])
+        os.execvp("unshare", unshare + [sys.executable, *sys.argv])
     if os.environ.get("PERNORA_E2E_NAMESPACE") == "1":
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", "/home"], check=True)
         base, scratch = "/home", None

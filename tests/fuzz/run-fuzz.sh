@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time: the decoders once per family, so
-# that each family gets its share, then the path text. New crashers are kept
-# in tests/fuzz/crashers/ to be committed as regression inputs.
+# that each family gets its share, and the path text, as many at once as there
+# are processors. New crashers are kept in tests/fuzz/crashers/ to be
+# committed as regression inputs.
 #
 #   run-fuzz.sh BUILD_DIR SECONDS
 set -uo pipefail
@@ -21,25 +22,37 @@ declare -A families=(
     [iconv-streams]="EUC-TW,ISO-2022-CN,ISO-2022-KR"
 )
 
-# run TARGET LABEL: fuzzes for the time given, prints one line of figures.
+# run TARGET LABEL: fuzzes for the time given and writes one line of figures
+# to BUILD_DIR/fuzz-LABEL.result.
 run() {
-    local target=$1 label=$2 corpus="$build/fuzz-corpus/$1" crashers="$here/crashers/$1"
+    local target=$1 label=$2 corpus="$build/fuzz-corpus/$1-${2//\//-}" crashers="$here/crashers/$1"
+    local log="$build/fuzz-${label//\//-}.log"
     mkdir -p "$corpus" "$crashers"
     cp -n "$here/corpus/$target"/* "$corpus/" 2>/dev/null
-    local log="$build/fuzz-${label//\//-}.log"
     "$fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$crashers/" \
         "$corpus" > "$log" 2>&1
     local status=$?
     local runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    printf '%-20s %12s inputs %6s s  %s\n' "$label" "${runs:-?}" "$seconds" \
-        "$([ $status -eq 0 ] && echo 'no failure' || echo "FAILED, see $log")"
-    return $status
+    printf '%-30s %12s inputs %6s s  %s\n' "$label" "${runs:-?}" "$seconds" \
+        "$([ $status -eq 0 ] && echo 'no failure' || echo "FAILED, see $log")" > "${log%.log}.result"
 }
 
-failed=0
-printf '%-20s %19s %8s  %s\n' "target" "" "time" "result"
+jobs_at_once=$(nproc)
+labels=()
 for family in utf-8 utf-16-32 japanese double-byte-tables single-byte-tables icu-streams iconv-streams; do
-    PERNORA_FUZZ_NAMES=${families[$family]} run fuzz_decoders "decoders/$family" || failed=1
+    PERNORA_FUZZ_NAMES=${families[$family]} run fuzz_decoders "decoders/$family" &
+    labels+=("decoders/$family")
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do wait -n; done
 done
-run fuzz_pathtext pathtext || failed=1
+run fuzz_pathtext pathtext &
+labels+=(pathtext)
+
+wait
+failed=0
+printf '%-30s %19s %8s  %s\n' "target" "" "time" "result"
+for label in "${labels[@]}"; do
+    result="$build/fuzz-${label//\//-}.result"
+    cat "$result"
+    grep -q FAILED "$result" && failed=1
+done
 exit $failed
