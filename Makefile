@@ -65,12 +65,15 @@ test: test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure
 	cd $(SANITIZE_DIR) && ctest --output-on-failure
 
-# Seconds each fuzz run takes: the decoders once per family, then the path text
+# Seconds each fuzz run takes, and which runs: the decoder families and the path
+# text by default, or some of them (utf-8 utf-16-32 japanese double-byte-tables
+# single-byte-tables icu-streams iconv-streams pathtext)
 FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?=
 
 fuzz: test-deps
 	@$(MAKE) --no-print-directory sanitize
-	tests/fuzz/run-fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS)
+	tests/fuzz/run-fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Where the benchmark writes its generated files (up to 3 times the huge one),
 # how large the files of real text are, and the mostly-ASCII one

@@ -4,10 +4,14 @@
 # are processors. New crashers are kept in tests/fuzz/crashers/ to be
 # committed as regression inputs.
 #
-#   run-fuzz.sh BUILD_DIR SECONDS
+#   run-fuzz.sh BUILD_DIR SECONDS [TARGET ...]
+#
+# TARGET is pathtext or a decoder family (utf-8, japanese, ...); all by default.
 set -uo pipefail
 build=$1
 seconds=$2
+shift 2
+wanted=" ${*:-utf-8 utf-16-32 japanese double-byte-tables single-byte-tables icu-streams iconv-streams pathtext} "
 here=$(cd "$(dirname "$0")" && pwd)
 fuzz="$build/tests/fuzz"
 export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -39,13 +43,17 @@ run() {
 
 jobs_at_once=$(nproc)
 labels=()
-for family in utf-8 utf-16-32 japanese double-byte-tables single-byte-tables icu-streams iconv-streams; do
-    PERNORA_FUZZ_NAMES=${families[$family]} run fuzz_decoders "decoders/$family" &
-    labels+=("decoders/$family")
+for family in utf-8 utf-16-32 japanese double-byte-tables single-byte-tables icu-streams iconv-streams pathtext; do
+    [[ $wanted == *" $family "* ]] || continue
+    if [ "$family" = pathtext ]; then
+        run fuzz_pathtext pathtext &
+        labels+=(pathtext)
+    else
+        PERNORA_FUZZ_NAMES=${families[$family]} run fuzz_decoders "decoders/$family" &
+        labels+=("decoders/$family")
+    fi
     while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do wait -n; done
 done
-run fuzz_pathtext pathtext &
-labels+=(pathtext)
 
 wait
 failed=0
