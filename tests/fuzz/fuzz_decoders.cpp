@@ -10,6 +10,7 @@
 #include "decoding/bytesink.h"
 #include "decoding/decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +31,23 @@ private:
     std::string &text;
 };
 
+// The names of the family being fuzzed; a name the table does not know would
+// silently fuzz the fallback instead, so it stops the run.
 std::vector<std::string> fuzzed_names()
 {
+    const std::vector<std::string> known = decoder_names();
     const char *chosen = std::getenv("PERNORA_FUZZ_NAMES");
     if (!chosen || !*chosen)
-        return decoder_names();
+        return known;
     std::vector<std::string> names;
     std::istringstream list(chosen);
-    for (std::string name; std::getline(list, name, ',');)
+    for (std::string name; std::getline(list, name, ',');) {
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            std::fprintf(stderr, "no decoder table row for %s\n", name.c_str());
+            std::exit(2);
+        }
         names.push_back(name);
+    }
     return names;
 }
 
@@ -92,6 +101,19 @@ void fail(const char *what, const std::string &name)
 }
 
 } // namespace
+
+// With PERNORA_FUZZ_LIST=1, prints the table's names, one a line, and stops:
+// the fuzz script checks that every name belongs to a family.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const char *list = std::getenv("PERNORA_FUZZ_LIST");
+    if (list && std::string(list) == "1") {
+        for (const std::string &name : decoder_names())
+            std::printf("%s\n", name.c_str());
+        std::exit(0);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {

@@ -26,6 +26,15 @@ declare -A families=(
     [iconv-streams]="EUC-TW,ISO-2022-CN,ISO-2022-KR"
 )
 
+# Every name in the decoder table must be in a family, or it would never be fuzzed on its own.
+all_names=",$(IFS=,; echo "${families[*]}"),"
+for name in $(PERNORA_FUZZ_LIST=1 "$fuzz/fuzz_decoders"); do
+    if [[ $all_names != *",$name,"* ]]; then
+        echo "run-fuzz.sh: $name is in no family; add it to one" >&2
+        exit 2
+    fi
+done
+
 # run TARGET LABEL: fuzzes for the time given and writes one line of figures
 # to BUILD_DIR/fuzz-LABEL.result.
 run() {
