@@ -103,7 +103,7 @@ void fail(const char *what, const std::string &name)
 } // namespace
 
 // With PERNORA_FUZZ_LIST=1, prints the table's names, one a line, and stops:
-// the fuzz script checks that every name belongs to a family.
+// the fuzz script fuzzes those in none of its families on their own.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     const char *list = std::getenv("PERNORA_FUZZ_LIST");

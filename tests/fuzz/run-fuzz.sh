@@ -26,14 +26,14 @@ declare -A families=(
     [iconv-streams]="EUC-TW,ISO-2022-CN,ISO-2022-KR"
 )
 
-# Every name in the decoder table must be in a family, or it would never be fuzzed on its own.
+# A name of the decoder table in none of these families (a new row) is fuzzed
+# in a family of its own, "other".
 all_names=",$(IFS=,; echo "${families[*]}"),"
+other=
 for name in $(PERNORA_FUZZ_LIST=1 "$fuzz/fuzz_decoders"); do
-    if [[ $all_names != *",$name,"* ]]; then
-        echo "run-fuzz.sh: $name is in no family; add it to one" >&2
-        exit 2
-    fi
+    [[ $all_names == *",$name,"* ]] || other+=${other:+,}$name
 done
+[ -z "$other" ] || { families[other]=$other; wanted+="other "; }
 
 # run TARGET LABEL: fuzzes for the time given and writes one line of figures
 # to BUILD_DIR/fuzz-LABEL.result.
@@ -52,8 +52,8 @@ run() {
 
 jobs_at_once=$(nproc)
 labels=()
-for family in utf-8 utf-16-32 japanese double-byte-tables single-byte-tables icu-streams iconv-streams pathtext; do
-    [[ $wanted == *" $family "* ]] || continue
+for family in utf-8 utf-16-32 japanese double-byte-tables single-byte-tables icu-streams iconv-streams other pathtext; do
+    [[ $wanted == *" $family "* && ( $family == pathtext || -n ${families[$family]:-} ) ]] || continue
     if [ "$family" = pathtext ]; then
         run fuzz_pathtext pathtext &
         labels+=(pathtext)
