@@ -105,14 +105,10 @@ void ConverterApp::convert_logging_errors(const std::string &path)
 
 void ConverterApp::convert_file(const std::string &path)
 {
-    const QString skipped = QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path);
-    if (!is_regular_file(path)) {
-        log(skipped);
-        return;
-    }
-    const std::optional<FileContent> input = read_file(path);
+    // read_file looks again at what it opened, in case something else was put in the file's place.
+    const std::optional<FileContent> input = is_regular_file(path) ? read_file(path) : std::optional<FileContent>();
     if (!input) {
-        log(skipped);
+        log(QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path));
         return;
     }
 
