@@ -37,6 +37,8 @@ struct ByteTable
 {
     Row single;
     std::map<int, Row> rows;
+    // ASCII decodes as itself (not so in VISCII, which has letters in C0), so runs of it can be copied.
+    bool ascii_as_is = true;
 
     explicit ByteTable(const Reader &read)
     {
@@ -46,6 +48,9 @@ struct ByteTable
             single[std::size_t(b)] = r.kind == Reading::Character  ? encode(r.character, 1)
                                    : r.kind == Reading::Incomplete ? Utf8Character{}
                                                                    : replacement(1);
+            const Utf8Character &c = single[std::size_t(b)];
+            if (b < 0x80 && !(c.consumed == 1 && c.text.size == 1 && c.text.bytes[0] == byte))
+                ascii_as_is = false;
         }
         std::array<bool, 256> trail = {};
         for (int lead = 0; lead < 256; ++lead) {
@@ -80,10 +85,6 @@ public:
     {
         for (const auto &entry : table.rows)
             rows[std::size_t(entry.first)] = entry.second.data();
-        for (int b = 0; b < 0x80; ++b) {
-            const Utf8Character &c = table.single[std::size_t(b)];
-            ascii_as_is = ascii_as_is && c.consumed == 1 && c.text.size == 1 && c.text.bytes[0] == char(b);
-        }
     }
 
     void decode(std::string_view input, ByteSink &out) override
@@ -92,6 +93,7 @@ public:
         // Local pointers: writes through char* could alias the tables, so members would be reloaded per byte.
         const Utf8Character *const single = table.single.data();
         const Utf8Character *const *const pair_rows = rows.data();
+        const bool ascii_as_is = table.ascii_as_is;
         Utf8Output output(out);
         char *t = output.start();
         auto p = reinterpret_cast<const unsigned char *>(input.data());
@@ -127,8 +129,6 @@ public:
 private:
     const ByteTable &table;
     std::array<const Utf8Character *, 256> rows = {};
-    // ASCII decodes as itself (not so in VISCII, which has letters in C0), so runs of it are copied.
-    bool ascii_as_is = true;
 };
 
 std::unique_ptr<Decoder> table_decoder(const std::string &key, const std::function<Reader()> &open)
