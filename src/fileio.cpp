@@ -34,10 +34,6 @@ private:
     int fd;
 };
 
-} // namespace
-
-namespace {
-
 // The memory of the last small file read, kept for the next one: a run over
 // thousands of small files then maps and zeroes no fresh pages for each.
 struct SpareMemory

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The whole content of a file, in memory mapped for it alone: no 2 GiB limit,

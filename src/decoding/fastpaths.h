@@ -13,8 +13,9 @@ const unsigned char *ascii_run_end(const unsigned char *p, const unsigned char *
 const unsigned char *unshifted_ascii_run_end(const unsigned char *p, const unsigned char *end);
 
 // The end of a run of whole, valid UTF-8 sequences that starts at p. It stops
-// at or a little before invalid text, and may stop up to 64 bytes short of
-// end, so the caller goes on one sequence at a time from there.
+// at or a little before invalid text or a sequence it does not check itself,
+// and up to 3 bytes short of end, so the caller goes on one sequence at a
+// time from there.
 const unsigned char *valid_utf8_run_end(const unsigned char *p, const unsigned char *end);
 
 #endif
