@@ -37,9 +37,17 @@ static QAccessibleInterface *accessible_window(const QString &class_name, QObjec
     return nullptr;
 }
 
-// From this many lines on, a batch replaces the log's whole text, which the
+// Adds lines below the text of area by setting its whole text anew, which the
 // text area then lays out a piece at a time while the window stays live;
-// appended lines would all be laid out at once before it can repaint.
+// appended lines would all be laid out at once before it can repaint. The text
+// is read back raw: toPlainText() would turn every U+00A0 into a space.
+static void set_text_with_lines_added(QTextEdit *area, const QString &lines)
+{
+    const QTextDocument *document = area->document();
+    area->setPlainText(document->isEmpty() ? lines : document->toRawText() + QLatin1Char('\n') + lines);
+}
+
+// From this many lines on, a batch replaces the log's whole text.
 constexpr int whole_text_batch = 1000;
 
 ConverterApp::ConverterApp(QWidget *parent)
@@ -110,7 +118,7 @@ void ConverterApp::append_to_log(const QStringList &lines)
     QTextDocument *document = log_box->document();
     const QString text = lines.join(QLatin1Char('\n'));
     if (lines.size() >= whole_text_batch && log_follows_end) {
-        log_box->setPlainText(document->isEmpty() ? text : log_box->toPlainText() + QLatin1Char('\n') + text);
+        set_text_with_lines_added(log_box, text);
         // Setting the text scrolled the view to the top; it belongs at the end.
         log_follows_end = true;
         log_range_changed(0, log_box->verticalScrollBar()->maximum());
@@ -175,15 +183,11 @@ void ConverterApp::add_dropped_paths(const std::vector<std::string> &dropped)
     if (added.empty())
         return;
 
-    // The whole text is set anew: the text area then lays it out a piece at a
-    // time, where appended lines would all be laid out at once.
-    QString text = paths_box->toPlainText();
+    QStringList lines;
     for (const std::string &path : added) {
-        if (!paths.empty())
-            text += QLatin1Char('\n');
-        text += display_path(path);
+        lines << display_path(path);
         paths.push_back(path);
     }
     listed.insert(added.begin(), added.end());
-    paths_box->setPlainText(text);
+    set_text_with_lines_added(paths_box, lines.join(QLatin1Char('\n')));
 }
