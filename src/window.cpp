@@ -37,6 +37,15 @@ static QAccessibleInterface *accessible_window(const QString &class_name, QObjec
     return nullptr;
 }
 
+// Qt keeps every factory it is given, so the first window installs it for all.
+static void install_accessible_window_factory()
+{
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(accessible_window);
+    installed = true;
+}
+
 // Adds lines below the text of area by setting its whole text anew, which the
 // text area then lays out a piece at a time while the window stays live;
 // appended lines would all be laid out at once before it can repaint. The text
@@ -56,8 +65,7 @@ ConverterApp::ConverterApp(QWidget *parent)
     setWindowTitle(QStringLiteral("ペルノラ"));
     setFixedSize(500, 350);
     setAcceptDrops(true);
-    static const bool window_role_known = (QAccessible::installFactory(accessible_window), true);
-    Q_UNUSED(window_role_known);
+    install_accessible_window_factory();
     setAccessibleDescription(QStringLiteral("ドロップしたテキストファイルを UTF-8 に変換したコピーとして保存します"));
 
     auto *layout = new QVBoxLayout;
