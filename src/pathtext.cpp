@@ -1,12 +1,12 @@
 #include "pathtext.h"
 
-#include <QTextCodec>
 #include <QUrl>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 std::string local_path_bytes(const QUrl &url)
@@ -67,8 +67,6 @@ std::string absolute_normal_path(const std::string &path)
     return result;
 }
 
-constexpr int utf8_mib = 106;
-
 // Escapes that keep every character of a name visible, one name on one line,
 // and that read back to exactly one name: a backslash starts each escape and
 // is itself shown doubled. All of them are ASCII, which every font draws.
@@ -122,17 +120,67 @@ static void append_character(QString &shown, char32_t c)
     }
 }
 
+namespace {
+
+struct CodePoint
+{
+    char32_t value;
+    std::size_t length;   // 0 when no valid UTF-8 sequence starts there
+};
+
+// The character that the UTF-8 sequence at the start of bytes encodes; too
+// long forms, surrogates and values past U+10FFFF are not valid.
+CodePoint first_code_point(std::string_view bytes)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, minimum = 0x10000;
+    else
+        return {0, 0};
+    if (bytes.size() < length)
+        return {0, 0};
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {0, 0};
+        value = value << 6 | (byte(i) & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return {0, 0};
+    return {value, length};
+}
+
+bool is_utf8(std::string_view bytes)
+{
+    for (std::size_t length; !bytes.empty(); bytes.remove_prefix(length)) {
+        length = first_code_point(bytes).length;
+        if (length == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // A name that is not UTF-8 is in some other encoding, where byte runs that
 // happen to be valid UTF-8 mean nothing; all its bytes above ASCII are shown
 // as \xHH.
-static void append_component(QString &shown, const std::string &component)
+static void append_component(QString &shown, std::string_view component)
 {
-    // The state keeps a leading U+FEFF as a character and counts what is not UTF-8.
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const QString text = QTextCodec::codecForMib(utf8_mib)->toUnicode(component.data(), int(component.size()), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0) {
-        for (const uint c : text.toUcs4())
-            append_character(shown, c);
+    if (is_utf8(component)) {
+        for (CodePoint c{}; !component.empty(); component.remove_prefix(c.length)) {
+            c = first_code_point(component);
+            append_character(shown, c.value);
+        }
         return;
     }
     for (const char byte : component) {
@@ -148,10 +196,11 @@ QString display_path(const std::string &path)
 {
     QString shown;
     shown.reserve(int(path.size()));
+    const std::string_view bytes = path;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = path.find('/', start);
-        append_component(shown, path.substr(start, end - start));
+        const std::size_t end = bytes.find('/', start);
+        append_component(shown, bytes.substr(start, end - start));
         if (end == std::string::npos)
             return shown;
         shown += QLatin1Char('/');
