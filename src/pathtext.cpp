@@ -67,10 +67,12 @@ std::string absolute_normal_path(const std::string &path)
     return result;
 }
 
+namespace {
+
 // Escapes that keep every character of a name visible, one name on one line,
 // and that read back to exactly one name: a backslash starts each escape and
 // is itself shown doubled. All of them are ASCII, which every font draws.
-static void append_escape(QString &shown, const char *form, char32_t value, int digits)
+void append_escape(QString &shown, const char *form, char32_t value, int digits)
 {
     shown += QLatin1String(form);
     shown += QStringLiteral("%1").arg(uint(value), digits, 16, QLatin1Char('0')).toUpper();
@@ -82,7 +84,7 @@ static void append_escape(QString &shown, const char *form, char32_t value, int 
 // reorder the line (but the joiners, which shape the letters beside them),
 // and code points that are not characters or not assigned, among them
 // U+FDD0 and U+FDD1, which it takes for the edges of a frame.
-static bool needs_escape(char32_t c)
+bool needs_escape(char32_t c)
 {
     switch (QChar::category(uint(c))) {
     case QChar::Other_Control:
@@ -97,7 +99,7 @@ static bool needs_escape(char32_t c)
     }
 }
 
-static void append_character(QString &shown, char32_t c)
+void append_character(QString &shown, char32_t c)
 {
     switch (c) {
     case '\\': shown += QLatin1String("\\\\"); return;
@@ -119,8 +121,6 @@ static void append_character(QString &shown, char32_t c)
         append_escape(shown, c > 0xFFFF ? "\\U" : "\\u", c, c > 0xFFFF ? 8 : 4);
     }
 }
-
-namespace {
 
 struct CodePoint
 {
@@ -169,12 +169,10 @@ bool is_utf8(std::string_view bytes)
     return true;
 }
 
-} // namespace
-
 // A name that is not UTF-8 is in some other encoding, where byte runs that
 // happen to be valid UTF-8 mean nothing; all its bytes above ASCII are shown
 // as \xHH.
-static void append_component(QString &shown, std::string_view component)
+void append_component(QString &shown, std::string_view component)
 {
     if (is_utf8(component)) {
         for (CodePoint c{}; !component.empty(); component.remove_prefix(c.length)) {
@@ -191,6 +189,8 @@ static void append_component(QString &shown, std::string_view component)
             append_escape(shown, "\\x", b, 2);
     }
 }
+
+} // namespace
 
 QString display_path(const std::string &path)
 {
