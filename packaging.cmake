@@ -2,6 +2,18 @@
 # entry and icon, the AppStream data, the manual pages and the licence.
 
 install(TARGETS pernora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program, as Debian ships it, also lacks the .comment section
+# (the compiler's version), which strip itself keeps.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pernora\"
+                        RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR \"objcopy could not remove the .comment section of pernora\")
+        endif()
+    endif()")
+install(FILES data/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pernora)
 install(FILES data/pernora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.pernora.Pernora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/pernora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -31,7 +43,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "The pernora developers <pernora@users.noreply.github.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert text files of any encoding to UTF-8 copies")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert text files of many encodings to UTF-8 copies")
 set(CPACK_PACKAGE_DESCRIPTION "\
 ペルノラ (pernora) is a small desktop tool with a Japanese window. Drop text
 files onto it from a file manager and press the button: for each file the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 std::string local_path_bytes(const QUrl &url)
@@ -66,23 +67,143 @@ std::string absolute_normal_path(const std::string &path)
     return result;
 }
 
-static QString visible_line_break(QChar c)
+namespace {
+
+// Escapes that keep every character of a name visible, one name on one line,
+// and that read back to exactly one name: a backslash starts each escape and
+// is itself shown doubled. All of them are ASCII, which every font draws.
+void append_escape(QString &shown, const char *form, char32_t value, int digits)
 {
-    const char16_t u = c.unicode();
-    // C0 breaks have their own picture in the Control Pictures block.
-    if (u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || (u >= 0x1C && u <= 0x1E))
-        return QChar(0x2400 + u);
-    if (u == 0x85 || u == 0x2028 || u == 0x2029)
-        return QStringLiteral("<U+%1>").arg(unsigned(u), 4, 16, QLatin1Char('0')).toUpper();
-    return c;
+    shown += QLatin1String(form);
+    shown += QStringLiteral("%1").arg(uint(value), digits, 16, QLatin1Char('0')).toUpper();
 }
+
+// Whether the text area would not show c as itself: control characters,
+// the line and paragraph separators it breaks lines at, U+FFFC which it
+// takes for an embedded object, format characters that are invisible or
+// reorder the line (but the joiners, which shape the letters beside them),
+// and code points that are not characters or not assigned, among them
+// U+FDD0 and U+FDD1, which it takes for the edges of a frame.
+bool needs_escape(char32_t c)
+{
+    switch (QChar::category(uint(c))) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_NotAssigned:
+        return true;
+    case QChar::Other_Format:
+        return c != 0x200C && c != 0x200D;
+    default:
+        return c == QChar::ObjectReplacementCharacter;
+    }
+}
+
+void append_character(QString &shown, char32_t c)
+{
+    switch (c) {
+    case '\\': shown += QLatin1String("\\\\"); return;
+    case '\n': shown += QLatin1String("\\n"); return;
+    case '\r': shown += QLatin1String("\\r"); return;
+    case '\t': shown += QLatin1String("\\t"); return;
+    }
+    if (!needs_escape(c)) {
+        if (QChar::requiresSurrogates(uint(c))) {
+            shown += QChar(QChar::highSurrogate(uint(c)));
+            shown += QChar(QChar::lowSurrogate(uint(c)));
+        } else {
+            shown += QChar(char16_t(c));
+        }
+    } else if (c < 0x80) {
+        append_escape(shown, "\\x", c, 2);
+    } else {
+        // \u, not \x: U+0085 must not read as a lone byte 0x85.
+        append_escape(shown, c > 0xFFFF ? "\\U" : "\\u", c, c > 0xFFFF ? 8 : 4);
+    }
+}
+
+struct CodePoint
+{
+    char32_t value;
+    std::size_t length;   // 0 when no valid UTF-8 sequence starts there
+};
+
+// The character that the UTF-8 sequence at the start of bytes encodes; too
+// long forms, surrogates and values past U+10FFFF are not valid.
+CodePoint first_code_point(std::string_view bytes)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, minimum = 0x10000;
+    else
+        return {0, 0};
+    if (bytes.size() < length)
+        return {0, 0};
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {0, 0};
+        value = value << 6 | (byte(i) & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return {0, 0};
+    return {value, length};
+}
+
+bool is_utf8(std::string_view bytes)
+{
+    for (std::size_t length; !bytes.empty(); bytes.remove_prefix(length)) {
+        length = first_code_point(bytes).length;
+        if (length == 0)
+            return false;
+    }
+    return true;
+}
+
+// A name that is not UTF-8 is in some other encoding, where byte runs that
+// happen to be valid UTF-8 mean nothing; all its bytes above ASCII are shown
+// as \xHH.
+void append_component(QString &shown, std::string_view component)
+{
+    if (is_utf8(component)) {
+        for (CodePoint c{}; !component.empty(); component.remove_prefix(c.length)) {
+            c = first_code_point(component);
+            append_character(shown, c.value);
+        }
+        return;
+    }
+    for (const char byte : component) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80)
+            append_character(shown, b);
+        else
+            append_escape(shown, "\\x", b, 2);
+    }
+}
+
+} // namespace
 
 QString display_path(const std::string &path)
 {
-    const QString text = QString::fromUtf8(path.data(), int(path.size()));
     QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text)
-        shown += visible_line_break(c);
-    return shown;
+    shown.reserve(int(path.size()));
+    const std::string_view bytes = path;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = bytes.find('/', start);
+        append_component(shown, bytes.substr(start, end - start));
+        if (end == std::string::npos)
+            return shown;
+        shown += QLatin1Char('/');
+        start = end + 1;
+    }
 }

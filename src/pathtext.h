@@ -18,8 +18,11 @@ std::string local_path_bytes(const QUrl &url);
 // relative path meets a working directory that cannot be read.
 std::string absolute_normal_path(const std::string &path);
 
-// A path as the user sees it: decoded as UTF-8, with every line-break character
-// shown as a visible symbol so that one path stays on one line.
+// A path as the user sees it: UTF-8 text on one line, in which a backslash
+// starts an escape for what would not show as itself: "\\" a backslash,
+// "\n", "\r", "\t", "\xHH" a control character or a byte of a name that is not
+// UTF-8, "\uHHHH" or "\UHHHHHHHH" a character that is invisible, breaks the
+// line or is none at all. Each shown text stands for exactly one path.
 QString display_path(const std::string &path);
 
 #endif

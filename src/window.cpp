@@ -1,6 +1,8 @@
 #include "converterapp.h"
 #include "pathtext.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -26,9 +28,35 @@ static void make_display_only(QTextEdit *area)
     area->viewport()->setAcceptDrops(false);
 }
 
-// From this many lines on, a batch replaces the log's whole text, which the
+// Qt exposes a plain top-level widget as a client area, which AT-SPI calls a
+// "filler"; a screen reader should meet this one as the program's window.
+static QAccessibleInterface *accessible_window(const QString &class_name, QObject *object)
+{
+    if (class_name == QLatin1String(ConverterApp::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+// Qt keeps every factory it is given, so the first window installs it for all.
+static void install_accessible_window_factory()
+{
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(accessible_window);
+    installed = true;
+}
+
+// Adds lines below the text of area by setting its whole text anew, which the
 // text area then lays out a piece at a time while the window stays live;
-// appended lines would all be laid out at once before it can repaint.
+// appended lines would all be laid out at once before it can repaint. The text
+// is read back raw: toPlainText() would turn every U+00A0 into a space.
+static void set_text_with_lines_added(QTextEdit *area, const QString &lines)
+{
+    const QTextDocument *document = area->document();
+    area->setPlainText(document->isEmpty() ? lines : document->toRawText() + QLatin1Char('\n') + lines);
+}
+
+// From this many lines on, a batch replaces the log's whole text.
 constexpr int whole_text_batch = 1000;
 
 ConverterApp::ConverterApp(QWidget *parent)
@@ -37,6 +65,8 @@ ConverterApp::ConverterApp(QWidget *parent)
     setWindowTitle(QStringLiteral("ペルノラ"));
     setFixedSize(500, 350);
     setAcceptDrops(true);
+    install_accessible_window_factory();
+    setAccessibleDescription(QStringLiteral("ドロップしたテキストファイルを UTF-8 に変換したコピーとして保存します"));
 
     auto *layout = new QVBoxLayout;
 
@@ -47,6 +77,8 @@ ConverterApp::ConverterApp(QWidget *parent)
     paths_box = new QTextEdit;
     paths_box->setObjectName(QStringLiteral("paths_box"));
     make_display_only(paths_box);
+    paths_box->setAccessibleName(QStringLiteral("ファイル一覧"));
+    paths_box->setAccessibleDescription(QStringLiteral("ドロップしたファイルの一覧です。1 行に 1 つのファイルが表示されます。"));
     layout->addWidget(paths_box);
 
     convert_button = new QPushButton(QStringLiteral("UTF-8に変換して保存"));
@@ -57,6 +89,8 @@ ConverterApp::ConverterApp(QWidget *parent)
     log_box = new QTextEdit;
     log_box->setObjectName(QStringLiteral("log_box"));
     make_display_only(log_box);
+    log_box->setAccessibleName(QStringLiteral("ログ"));
+    log_box->setAccessibleDescription(QStringLiteral("ドロップと変換の記録です。1 件ごとに 1 行が加わります。"));
     connect(log_box->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConverterApp::log_scrolled);
     connect(log_box->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ConverterApp::log_range_changed);
     layout->addWidget(log_box);
@@ -92,7 +126,7 @@ void ConverterApp::append_to_log(const QStringList &lines)
     QTextDocument *document = log_box->document();
     const QString text = lines.join(QLatin1Char('\n'));
     if (lines.size() >= whole_text_batch && log_follows_end) {
-        log_box->setPlainText(document->isEmpty() ? text : log_box->toPlainText() + QLatin1Char('\n') + text);
+        set_text_with_lines_added(log_box, text);
         // Setting the text scrolled the view to the top; it belongs at the end.
         log_follows_end = true;
         log_range_changed(0, log_box->verticalScrollBar()->maximum());
@@ -157,15 +191,11 @@ void ConverterApp::add_dropped_paths(const std::vector<std::string> &dropped)
     if (added.empty())
         return;
 
-    // The whole text is set anew: the text area then lays it out a piece at a
-    // time, where appended lines would all be laid out at once.
-    QString text = paths_box->toPlainText();
+    QStringList lines;
     for (const std::string &path : added) {
-        if (!paths.empty())
-            text += QLatin1Char('\n');
-        text += display_path(path);
+        lines << display_path(path);
         paths.push_back(path);
     }
     listed.insert(added.begin(), added.end());
-    paths_box->setPlainText(text);
+    set_text_with_lines_added(paths_box, lines.join(QLatin1Char('\n')));
 }

@@ -217,9 +217,9 @@ void tst_Conversion::names_are_converted_exactly_as_dropped_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("trailing-space") << QByteArray("a.txt ") << QByteArray("a.txt") << "a.txt ";
-    QTest::newRow("line-break") << QByteArray("x\nb.txt") << QByteArray("b.txt") << "x\u240Ab.txt";
-    QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8" "c.txt") << QByteArray("c.txt") << "x<U+2028>c.txt";
-    QTest::newRow("shift_jis-name") << QByteArray("\x83\x81\x83\x82.txt") << QByteArray() << "\uFFFD\uFFFD\uFFFD\uFFFD.txt";
+    QTest::newRow("line-break") << QByteArray("x\nb.txt") << QByteArray("b.txt") << "x\\nb.txt";
+    QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8" "c.txt") << QByteArray("c.txt") << "x\\u2028c.txt";
+    QTest::newRow("shift_jis-name") << QByteArray("\x83\x81\x83\x82.txt") << QByteArray() << "\\x83\\x81\\x83\\x82.txt";
 }
 
 void tst_Conversion::names_are_converted_exactly_as_dropped()

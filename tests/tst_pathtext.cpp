@@ -80,10 +80,24 @@ void tst_PathText::display_keeps_one_path_on_one_line_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("plain") << QByteArray("/tmp/メモ.txt") << QString("/tmp/メモ.txt");
-    QTest::newRow("lf-cr") << QByteArray("/tmp/a\nb\rc") << QString("/tmp/a\u240Ab\u240Dc");
-    QTest::newRow("vt-ff-fs") << QByteArray("/tmp/\x0B\x0C\x1C\x1D\x1E") << QString("/tmp/\u240B\u240C\u241C\u241D\u241E");
-    QTest::newRow("nel-ls-ps") << QByteArray("/tmp/\xC2\x85\xE2\x80\xA8\xE2\x80\xA9") << QString("/tmp/<U+0085><U+2028><U+2029>");
-    QTest::newRow("tab-and-trailing-space-kept") << QByteArray("/tmp/a\tb ") << QString("/tmp/a\tb ");
+    QTest::newRow("lf-cr-tab") << QByteArray("/tmp/a\nb\rc\td") << QString("/tmp/a\\nb\\rc\\td");
+    QTest::newRow("vt-ff-fs-del") << QByteArray("/tmp/\x0B\x0C\x1C\x1D\x1E\x7F") << QString("/tmp/\\x0B\\x0C\\x1C\\x1D\\x1E\\x7F");
+    QTest::newRow("nel-ls-ps") << QByteArray("/tmp/\xC2\x85\xE2\x80\xA8\xE2\x80\xA9") << QString("/tmp/\\u0085\\u2028\\u2029");
+    QTest::newRow("frame-marks-object") << QByteArray("/tmp/x\xEF\xB7\x90y\xEF\xB7\x91\xEF\xBF\xBC")
+                                        << QString("/tmp/x\\uFDD0y\\uFDD1\\uFFFC");
+    QTest::newRow("bom-zwsp-bidi-override") << QByteArray("/tmp/\xEF\xBB\xBF" "a\xE2\x80\x8B\xE2\x80\xAEtxt.exe")
+                                            << QString("/tmp/\\uFEFFa\\u200B\\u202Etxt.exe");
+    QTest::newRow("unassigned-astral") << QByteArray("/tmp/\xF1\x8D\x90\x8F") << QString("/tmp/\\U0004D40F");
+    QTest::newRow("kept-as-they-are") << QByteArray("/tmp/a\xC2\xA0\xE3\x80\x80\xEF\xBF\xBD\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 ")
+                                      << QString("/tmp/a\u00A0\u3000\uFFFD\U0001F468\u200D\U0001F469 ");
+    QTest::newRow("backslash-doubled") << QByteArray("/tmp/a\\b\\x95\\n") << QString("/tmp/a\\\\b\\\\x95\\\\n");
+    // A name that is not UTF-8 shows every byte above ASCII, also those that
+    // happen to form UTF-8 (F1 8D 90 8F here); other components stay text.
+    QTest::newRow("shift_jis-name") << QByteArray("/tmp/書類/\x95\xF1\x8D\x90\x8F\x91\\.txt")
+                                    << QString("/tmp/書類/\\x95\\xF1\\x8D\\x90\\x8F\\x91\\\\.txt");
+    QTest::newRow("c1-bytes-in-a-name-not-utf8") << QByteArray("/tmp/\xC2\x85\xFF\n") << QString("/tmp/\\xC2\\x85\\xFF\\n");
+    QTest::newRow("encoded-surrogate") << QByteArray("/tmp/\xED\xA0\x80") << QString("/tmp/\\xED\\xA0\\x80");
+    QTest::newRow("root") << QByteArray("/") << QString("/");
 }
 
 void tst_PathText::display_keeps_one_path_on_one_line()

@@ -1,6 +1,7 @@
 #include "converterapp.h"
 #include "testutil.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLayout>
@@ -8,10 +9,28 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <unistd.h>
 
 using namespace testutil;
+
+namespace {
+
+// The text as the document holds it, blocks joined by "\n": toPlainText()
+// would itself turn U+00A0 into a space and frame marks into line breaks.
+QString raw_text(const ConverterApp &window, const char *name)
+{
+    const QTextDocument *document = window.findChild<QTextEdit *>(QLatin1String(name))->document();
+    return document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+int block_count(const ConverterApp &window, const char *name)
+{
+    return window.findChild<QTextEdit *>(QLatin1String(name))->document()->blockCount();
+}
+
+} // namespace
 
 class tst_Window : public QObject
 {
@@ -31,6 +50,12 @@ private slots:
     void log_view_follows_the_end_unless_scrolled_away_data();
     void log_view_follows_the_end_unless_scrolled_away();
     void text_areas_keep_no_undo_history();
+    void shown_names_survive_later_drops_data();
+    void shown_names_survive_later_drops();
+    void each_name_is_one_line_data();
+    void each_name_is_one_line();
+    void screen_readers_tell_the_areas_apart_data();
+    void screen_readers_tell_the_areas_apart();
 
 private:
     std::string file(const char *name);
@@ -233,6 +258,94 @@ void tst_Window::text_areas_keep_no_undo_history()
         QVERIFY(!area->isUndoRedoEnabled());
         QCOMPARE(area->document()->availableUndoSteps(), 0);
     }
+}
+
+void tst_Window::shown_names_survive_later_drops_data()
+{
+    QTest::addColumn<int>("later");   // files dropped at once after the first two drops
+    QTest::newRow("one-more") << 1;
+    // So many log lines at once replace the log's whole text.
+    QTest::newRow("batch-past-1000") << 1200;
+}
+
+void tst_Window::shown_names_survive_later_drops()
+{
+    QFETCH(int, later);
+    const QString nbsp = dir.path() + "/a\u00A0b.txt";
+    QList<QUrl> more;
+    QStringList listed{nbsp, dir.path() + "/c.txt"};
+    for (int i = 0; i < later; ++i) {
+        more << QUrl::fromLocalFile(dir.path() + QString("/more%1.txt").arg(i));
+        listed << more.last().toLocalFile();
+    }
+
+    ConverterApp window;
+    drop_urls(&window, {QUrl::fromLocalFile(listed[0])});
+    drop_urls(&window, {QUrl::fromLocalFile(listed[1])});
+    drop_urls(&window, more);
+
+    QCOMPARE(raw_text(window, "paths_box"), listed.join('\n'));
+    QCOMPARE(raw_text(window, "log_box").section('\n', 0, 0), "ドロップ: " + nbsp);
+    QCOMPARE(block_count(window, "log_box"), listed.size());
+}
+
+void tst_Window::each_name_is_one_line_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("frame-start") << QByteArray("x\xEF\xB7\x90y.txt") << "x\\uFDD0y.txt";
+    QTest::newRow("frame-end") << QByteArray("x\xEF\xB7\x91y.txt") << "x\\uFDD1y.txt";
+    QTest::newRow("object-replacement") << QByteArray("x\xEF\xBF\xBCy.txt") << "x\\uFFFCy.txt";
+    QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8y.txt") << "x\\u2028y.txt";
+    QTest::newRow("paragraph-separator") << QByteArray("x\xE2\x80\xA9y.txt") << "x\\u2029y.txt";
+    QTest::newRow("cr-lf") << QByteArray("x\r\ny.txt") << "x\\r\\ny.txt";
+    QTest::newRow("shift_jis") << QByteArray("\x95\xF1\x8D\x90\x8F\x91.txt") << "\\x95\\xF1\\x8D\\x90\\x8F\\x91.txt";
+}
+
+// The document breaks lines at more characters than the line breaks proper;
+// none of them may split a name, in the list or in the log.
+void tst_Window::each_name_is_one_line()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+
+    ConverterApp window;
+    drop_urls(&window, {file_url(dir.path().toStdString() + "/" + name.toStdString())});
+    QCOMPARE(raw_text(window, "paths_box"), dir.path() + "/" + shown);
+    QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + dir.path() + "/" + shown);
+    QCOMPARE(block_count(window, "paths_box"), 1);
+    QCOMPARE(block_count(window, "log_box"), 1);
+}
+
+void tst_Window::screen_readers_tell_the_areas_apart_data()
+{
+    QTest::addColumn<QString>("object");   // empty for the window itself
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("window") << QString() << int(QAccessible::Window) << "ペルノラ"
+                            << "ドロップしたテキストファイルを UTF-8 に変換したコピーとして保存します";
+    QTest::newRow("paths_box") << "paths_box" << int(QAccessible::EditableText) << "ファイル一覧"
+                               << "ドロップしたファイルの一覧です。1 行に 1 つのファイルが表示されます。";
+    QTest::newRow("log_box") << "log_box" << int(QAccessible::EditableText) << "ログ"
+                             << "ドロップと変換の記録です。1 件ごとに 1 行が加わります。";
+}
+
+void tst_Window::screen_readers_tell_the_areas_apart()
+{
+    QFETCH(QString, object);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    ConverterApp window;
+    QWidget *widget = object.isEmpty() ? &window : window.findChild<QWidget *>(object);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 QTEST_MAIN(tst_Window)

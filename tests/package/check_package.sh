@@ -27,7 +27,8 @@ for file in usr/bin/pernora usr/share/applications/pernora.desktop \
             usr/share/icons/hicolor/scalable/apps/pernora.svg \
             usr/share/icons/hicolor/48x48/apps/pernora.png usr/share/icons/hicolor/256x256/apps/pernora.png \
             usr/share/man/man1/pernora.1.gz usr/share/man/ja/man1/pernora.1.gz \
-            usr/share/doc/pernora/copyright usr/share/doc/pernora/changelog.gz; do
+            usr/share/doc/pernora/copyright usr/share/doc/pernora/changelog.gz \
+            usr/share/lintian/overrides/pernora; do
     check '[ -f "$root/$file" ] && grep -q "./$file\$" "$scratch/contents"' "the package holds /$file"
 done
 check '[ -x "$root/usr/bin/pernora" ]' "the program is executable"
@@ -41,9 +42,10 @@ check '[ "$(field Recommends)" = "fonts-noto-cjk | fonts-ipafont-gothic" ]' "a J
 check '[ "$(field Suggests)" = qtwayland5 ]' "qtwayland5 suggested"
 check '[ -n "$(field Maintainer)" ] && [ "$(field Description | wc -l)" -gt 3 ]' "a maintainer and a long description"
 
-check 'lintian --fail-on error "$deb" > "$scratch/lintian" 2>&1' \
+check 'lintian --pedantic -I --fail-on error "$deb" > "$scratch/lintian" 2>&1' \
       "lintian finds no errors"
 sed 's/^/# /' "$scratch/lintian"
+check '! grep -q "^[A-Z]: " "$scratch/lintian"' "lintian --pedantic -I has nothing to say, not even infos"
 check 'desktop-file-validate "$root/usr/share/applications/pernora.desktop"' "the desktop entry validates"
 check 'appstreamcli validate --no-net "$root/usr/share/metainfo/org.pernora.Pernora.metainfo.xml" > "$scratch/appstream"' \
       "the AppStream data validates"
