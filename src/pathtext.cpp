@@ -66,6 +66,20 @@ std::string absolute_normal_path(const std::string &path)
     return result;
 }
 
+std::string parent_directory(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string last_component(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 static QString visible_line_break(QChar c)
 {
     const char16_t u = c.unicode();

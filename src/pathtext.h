@@ -18,6 +18,10 @@ std::string local_path_bytes(const QUrl &url);
 // relative path meets a working directory that cannot be read.
 std::string absolute_normal_path(const std::string &path);
 
+// The parent directory ("/" for the root) and the last component of an absolute path.
+std::string parent_directory(const std::string &path);
+std::string last_component(const std::string &path);
+
 // A path as the user sees it: decoded as UTF-8, with every line-break character
 // shown as a visible symbol so that one path stays on one line.
 QString display_path(const std::string &path);
