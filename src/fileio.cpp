@@ -119,19 +119,6 @@ Descriptor open_temporary(const std::string &directory, mode_t mode, const std::
     }
 }
 
-// Renames from to to once nothing is seen there. lstat finds a name that
-// differs only in case where the file system ignores case, as rename would, so
-// only a file made in the moment between could be replaced.
-int rename_if_free(const std::string &from, const std::string &to)
-{
-    struct stat st;
-    if (lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return errno == ENOENT ? rename(from.c_str(), to.c_str()) : -1;
-}
-
 // The memory of the last small file read, kept for the next one: a run over
 // thousands of small files then maps and zeroes no fresh pages for each.
 struct SpareMemory
@@ -318,26 +305,7 @@ void OutputFile::flush()
 bool OutputFile::name_as(const std::string &target)
 {
     flush();
-    int named;
-    if (path.empty()) {
-        named = link_unnamed(file.get(), target);
-    } else {
-        named = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-        // EINVAL: the file system does not know the flag (ntfs-3g, exfat-fuse
-        // and FUSE file systems in general). A link cannot replace anything either.
-        if (named != 0 && errno == EINVAL) {
-            named = link(path.c_str(), target.c_str());
-            if (named == 0) {
-                const std::string temporary = std::exchange(path, target);
-                if (unlink(temporary.c_str()) != 0)
-                    throw OsError(errno, temporary);
-                return true;
-            }
-            // No hard links either (exfat-fuse): nothing renames without replacing.
-            if (errno == EPERM || errno == EOPNOTSUPP)
-                named = rename_if_free(path, target);
-        }
-    }
+    const int named = path.empty() ? link_unnamed(file.get(), target) : rename_without_replacing(target);
     if (named == 0) {
         path = target;
         return true;
@@ -345,6 +313,28 @@ bool OutputFile::name_as(const std::string &target)
     if (errno == EEXIST)
         return false;
     throw OsError(errno, target);
+}
+
+int OutputFile::rename_without_replacing(const std::string &target)
+{
+    const int renamed = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    // EINVAL: the file system does not know the flag (ntfs-3g, exfat-fuse and
+    // FUSE file systems in general). The kernel says so only after it has
+    // looked the name up, in any letter case where the file system ignores
+    // case, and found it free. A link cannot replace anything either.
+    if (renamed == 0 || errno != EINVAL)
+        return renamed;
+    if (link(path.c_str(), target.c_str()) == 0) {
+        const std::string temporary = std::exchange(path, target);
+        if (unlink(temporary.c_str()) != 0)
+            throw OsError(errno, temporary);
+        return 0;
+    }
+    // No hard links either (exfat-fuse), refused again only once the name was
+    // found free: rename replaces at most a file made since.
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return -1;
+    return rename(path.c_str(), target.c_str());
 }
 
 void OutputFile::close()

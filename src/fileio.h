@@ -90,6 +90,8 @@ public:
 private:
     OutputFile(Descriptor file, std::string path, std::unique_ptr<char[]> buffer);
     void restrict_access(mode_t mode, const std::string &shown_path) const;
+    // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
+    int rename_without_replacing(const std::string &target);
     void flush();
     void remove_if_still_ours() const;
 

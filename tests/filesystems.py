@@ -2,9 +2,9 @@
 """The copy's promises on the file systems users' files live on.
 
 Makes small images of ext4 (unnamed files through O_TMPFILE), exFAT through
-exfat-fuse and NTFS through ntfs-3g (neither has unnamed files nor takes
-RENAME_NOREPLACE; exFAT has no hard links and ignores case), mounts each, and
-runs the program on files there:
+exfat-fuse and NTFS through ntfs-3g, also with Windows' case-insensitive names
+(none of these has unnamed files or takes RENAME_NOREPLACE; exFAT has no hard
+links and ignores case), mounts each, and runs the program on files there:
 
     filesystems.py CONVERT_FILES
 
@@ -37,7 +37,8 @@ UTF8_TEXT = "これは日本語のテキストです。\n".encode()
 
 
 class FileSystem:
-    def __init__(self, name, make, mount, case_insensitive, name_unit):
+    def __init__(self, key, name, make, mount, case_insensitive, name_unit):
+        self.key = key                      # names its image and mount point
         self.name = name
         self.make = make                    # argv that formats the image, which is appended
         self.mount_argv = mount             # (image or device, folder, read-only) -> argv
@@ -48,15 +49,19 @@ class FileSystem:
 
 
 FILE_SYSTEMS = [
-    FileSystem("ext4", ["mkfs.ext4", "-q", "-F"],
+    FileSystem("ext4", "ext4", ["mkfs.ext4", "-q", "-F"],
                lambda image, folder, ro: ["mount", "-o", "loop" + (",ro" if ro else ""), image, folder],
                False, "bytes"),
-    FileSystem("exFAT (exfat-fuse)", ["mkfs.exfat"],
+    FileSystem("exfat", "exFAT (exfat-fuse)", ["mkfs.exfat"],
                lambda device, folder, ro: ["mount.exfat-fuse"] + (["-o", "ro"] if ro else []) + [device, folder],
                True, "utf-16"),
-    FileSystem("NTFS (ntfs-3g)", ["mkntfs", "-Q", "-F", "-q"],
+    FileSystem("ntfs", "NTFS (ntfs-3g)", ["mkntfs", "-Q", "-F", "-q"],
                lambda image, folder, ro: ["ntfs-3g"] + (["-o", "ro"] if ro else []) + [image, folder],
                False, "utf-16"),
+    FileSystem("ntfs-windows", "NTFS, Windows names", ["mkntfs", "-Q", "-F", "-q"],
+               lambda image, folder, ro: ["lowntfs-3g", "-o", "ignore_case,windows_names" + (",ro" if ro else ""),
+                                          image, folder],
+               True, "bytes"),   # when it ignores case, lowntfs-3g counts a name in bytes of UTF-8
 ]
 
 
@@ -244,7 +249,10 @@ def name_taken_while_writing_is_kept(fs, helper, folder):
     log = log_of(process)
     check(log == [converted(mid, "ASCII", folder + "/変換後-mid(1).txt")], f"logged {log}")
     check(read_file(folder + "/" + theirs) == b"theirs", "the file made meanwhile was replaced")
-    check(entries(folder) == sorted(["mid.txt", theirs, "変換後-mid(1).txt"]), f"left {entries(folder)}")
+    # lowntfs-3g lists every name in lower case when it ignores case.
+    fold = str.lower if fs.case_insensitive else str
+    check(sorted(map(fold, entries(folder))) == sorted(map(fold, ["mid.txt", theirs, "変換後-mid(1).txt"])),
+          f"left {entries(folder)}")
 
 
 def leased_input_converts_after_the_break(fs, helper, folder):
@@ -294,8 +302,8 @@ ROWS = [copies_exact_and_numbered, killed_mid_write_leaves_no_finished_name, nam
 class Mounted:
     def __init__(self, fs, work):
         self.fs = fs
-        self.image = os.path.join(work, fs.name.split()[0] + ".img")
-        self.folder = os.path.join(work, fs.name.split()[0])
+        self.image = os.path.join(work, fs.key + ".img")
+        self.folder = os.path.join(work, fs.key)
         os.mkdir(self.folder)
         with open(self.image, "wb") as f:
             f.truncate(IMAGE_MIB << 20)
