@@ -109,7 +109,7 @@ void ConverterApp::convert_file(const std::string &path)
 
     const std::string directory = parent_directory(path);
     const std::string filename = last_component(path);
-    // The copy is readable by no one who cannot read the input.
+    // The copy gets no permission the input lacks, and no execute bit.
     const std::string out_path = write_copy(directory, filename, unique_output_path(directory, filename),
                                             input->mode() & 0666, *decoder, input->view());
     log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), label, display_path(out_path)));

@@ -42,7 +42,8 @@ void write_all(int fd, const char *data, std::size_t size)
 }
 
 // Opens path to read without waiting on what it names, or gives nothing when
-// that turns out not to be a regular file.
+// that turns out not to be a regular file. Without O_NONBLOCK, a FIFO swapped
+// in after the caller's check would block the window until someone writes to it.
 std::optional<Descriptor> open_without_waiting(const std::string &path)
 {
     for (;;) {
@@ -91,8 +92,8 @@ std::optional<Descriptor> open_unnamed(const std::string &directory, mode_t mode
     return std::nullopt;
 }
 
-// A hidden name beside the copy that nobody takes for a finished copy, and
-// that is no longer than the shortest name a copy can have.
+// A hidden name beside the copy that nobody takes for a finished copy, short
+// enough for any file system however long the copy's own name is.
 std::string temporary_name(const std::string &directory)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -188,8 +189,6 @@ void Descriptor::close()
 
 std::optional<FileContent> read_file(const std::string &path)
 {
-    // Without O_NONBLOCK, a FIFO swapped in after the caller's check would
-    // block the window until someone writes to it.
     const std::optional<Descriptor> opened = open_without_waiting(path);
     if (!opened)
         return std::nullopt;
@@ -223,7 +222,6 @@ std::optional<FileContent> read_file(const std::string &path)
         content.size += std::size_t(n);
     }
 }
-
 
 OutputFile::OutputFile(Descriptor file, std::string path, std::unique_ptr<char[]> buffer)
     : file(std::move(file))

@@ -38,7 +38,8 @@ private:
 
 // Reads the regular file at path whole, or gives nothing when path names
 // something else by the time it is opened (a FIFO or a device put in its
-// place), without waiting on it. Throws OsError naming path, or std::bad_alloc.
+// place), without waiting on it. A lease that another process holds on the
+// file is waited out. Throws OsError naming path, or std::bad_alloc.
 std::optional<FileContent> read_file(const std::string &path);
 
 // Owns an open file descriptor and closes it once.

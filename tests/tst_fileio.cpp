@@ -30,6 +30,7 @@ private slots:
     void gives_nothing_for_what_is_put_in_a_files_place();
     void unfinished_copy_is_removed();
     void named_copy_spares_what_appeared_under_its_name();
+    void unfinished_copy_spares_a_file_put_under_its_name();
     void copy_is_named_without_proc_or_linking_its_descriptor();
 };
 
@@ -129,6 +130,7 @@ void tst_FileIo::named_copy_spares_what_appeared_under_its_name()
     const std::string path = dir.path().toStdString() + "/out.txt";
     OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
     copy.write("text", 4);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     write_bytes(path, "taken");
     QVERIFY(!copy.name_as(path));
     QCOMPARE(read_bytes(path), QByteArray("taken"));
@@ -136,6 +138,20 @@ void tst_FileIo::named_copy_spares_what_appeared_under_its_name()
     copy.close();
     QCOMPARE(read_bytes(path + ".2"), QByteArray("text"));
     QCOMPARE(temporary_names_in(dir.path()), std::string());
+}
+
+void tst_FileIo::unfinished_copy_spares_a_file_put_under_its_name()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/out.txt";
+    const std::string other = dir.path().toStdString() + "/other.txt";
+    write_bytes(other, "someone else's");
+    {
+        OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
+        QVERIFY(copy.name_as(path));
+        QCOMPARE(rename(other.c_str(), path.c_str()), 0);
+    }
+    QCOMPARE(read_bytes(path), QByteArray("someone else's"));
 }
 
 void tst_FileIo::copy_is_named_without_proc_or_linking_its_descriptor()
