@@ -37,14 +37,14 @@ UTF8_TEXT = "これは日本語のテキストです。\n".encode()
 
 
 class FileSystem:
-    def __init__(self, key, name, make, mount, case_insensitive, name_unit):
+    def __init__(self, key, name, make, mount, case_insensitive, name_unit, block_device=False):
         self.key = key                      # names its image and mount point
         self.name = name
         self.make = make                    # argv that formats the image, which is appended
         self.mount_argv = mount             # (image or device, folder, read-only) -> argv
         self.case_insensitive = case_insensitive
         self.name_unit = name_unit          # what the 255-limit of a name counts
-        self.device = None
+        self.block_device = block_device    # mounts a loop device, not the image itself
         self.seen = {}                      # what the summary reports
 
 
@@ -54,7 +54,7 @@ FILE_SYSTEMS = [
                False, "bytes"),
     FileSystem("exfat", "exFAT (exfat-fuse)", ["mkfs.exfat"],
                lambda device, folder, ro: ["mount.exfat-fuse"] + (["-o", "ro"] if ro else []) + [device, folder],
-               True, "utf-16"),
+               True, "utf-16", block_device=True),
     FileSystem("ntfs", "NTFS (ntfs-3g)", ["mkntfs", "-Q", "-F", "-q"],
                lambda image, folder, ro: ["ntfs-3g"] + (["-o", "ro"] if ro else []) + [image, folder],
                False, "utf-16"),
@@ -75,9 +75,7 @@ def check(condition, message):
 
 
 def run(argv):
-    done = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    if done.returncode != 0:
-        raise subprocess.CalledProcessError(done.returncode, argv, stderr=done.stderr)
+    return subprocess.run(argv, check=True, capture_output=True, text=True).stdout.strip()
 
 
 def write_file(path, data=b"", mib=0):
@@ -304,22 +302,19 @@ class Mounted:
         self.fs = fs
         self.image = os.path.join(work, fs.key + ".img")
         self.folder = os.path.join(work, fs.key)
+        self.loop = None
         os.mkdir(self.folder)
         with open(self.image, "wb") as f:
             f.truncate(IMAGE_MIB << 20)
         run(fs.make + [self.image])
-        self.source = self.image
-        if fs.mount_argv(self.image, self.folder, False)[0] == "mount.exfat-fuse":
-            # exfat-fuse opens only block devices.
-            self.source = subprocess.run(["losetup", "--find", "--show", self.image], check=True,
-                                         capture_output=True, text=True).stdout.strip()
-            fs.device = self.source
 
     def mount(self, read_only=False):
+        if self.fs.block_device and not self.loop:
+            self.loop = run(["losetup", "--find", "--show", self.image])
         # The loop device of the mount before may take a moment to let go.
         for _ in range(20 if read_only else 1):
             try:
-                return run(self.fs.mount_argv(self.source, self.folder, read_only))
+                return run(self.fs.mount_argv(self.loop or self.image, self.folder, read_only))
             except subprocess.CalledProcessError as e:
                 error = e
                 time.sleep(0.25)
@@ -331,8 +326,18 @@ class Mounted:
     def release(self):
         if os.path.ismount(self.folder):
             subprocess.run(["umount", "-l", self.folder])
-        if self.fs.device:
-            subprocess.run(["losetup", "-d", self.fs.device])
+        if self.loop:
+            subprocess.run(["losetup", "-d", self.loop])
+
+
+def try_row(row, fs, helper, folder, failures):
+    try:
+        row(fs, helper, folder)
+        print(f"PASS {fs.name}: {row.__name__}")
+    except Failure as e:
+        failures.append(f"{fs.name}: {row.__name__}: {e}")
+        print(f"FAIL {failures[-1]}")
+    stop_converting()
 
 
 def test_file_system(fs, helper, work):
@@ -341,31 +346,20 @@ def test_file_system(fs, helper, work):
         try:
             mounted.mount()
         except subprocess.CalledProcessError as e:
-            fs.seen["skipped"] = "cannot mount here: " + e.stderr.decode(errors="replace").strip()
+            fs.seen["skipped"] = f"cannot mount here: {' '.join(e.cmd)}: {e.stderr.strip()}"
             return []
         failures = []
         for row in ROWS:
             folder = os.path.join(mounted.folder, row.__name__)
             os.mkdir(folder)
-            try:
-                row(fs, helper, folder)
-                print(f"PASS {fs.name}: {row.__name__}")
-            except Failure as e:
-                failures.append(f"{fs.name}: {row.__name__}: {e}")
-                print(f"FAIL {failures[-1]}")
-            stop_converting()
+            try_row(row, fs, helper, folder, failures)
             shutil.rmtree(folder)
         folder = os.path.join(mounted.folder, "read_only")
         os.mkdir(folder)
         write_file(folder + "/memo.txt", b"memo\n")
         mounted.unmount()
         mounted.mount(read_only=True)
-        try:
-            read_only_mount_names_the_copy(fs, helper, folder)
-            print(f"PASS {fs.name}: read_only_mount_names_the_copy")
-        except Failure as e:
-            failures.append(f"{fs.name}: read_only_mount_names_the_copy: {e}")
-            print(f"FAIL {failures[-1]}")
+        try_row(read_only_mount_names_the_copy, fs, helper, folder, failures)
         return failures
     finally:
         mounted.release()
