@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <thread>
 #include <utility>
@@ -41,12 +42,21 @@ void write_all(int fd, const char *data, std::size_t size)
     }
 }
 
+// How long the kernel gives a lease holder to let go, and a second more.
+std::chrono::milliseconds lease_break_limit()
+{
+    int seconds = 45;   // the kernel's default, where /proc cannot tell
+    std::ifstream("/proc/sys/fs/lease-break-time") >> seconds;
+    return std::chrono::seconds(seconds + 1);
+}
+
 // Opens path to read without waiting on what it names, or gives nothing when
 // that turns out not to be a regular file. Without O_NONBLOCK, a FIFO swapped
 // in after the caller's check would block the window until someone writes to it.
 std::optional<Descriptor> open_without_waiting(const std::string &path)
 {
-    for (;;) {
+    std::optional<std::chrono::milliseconds> limit;
+    for (std::chrono::milliseconds waited(0);; waited += lease_poll_interval) {
         Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (file.get() >= 0)
             return file;
@@ -55,10 +65,14 @@ std::optional<Descriptor> open_without_waiting(const std::string &path)
         // Another process holds a lease on the file (Samba's oplocks, an NFS
         // server's delegation), and this open has asked it to let go; the
         // kernel takes the lease away after lease-break-time at the latest.
-        // A regular file answers EAGAIN for nothing else, so the wait ends.
+        // Past that, something else answers, and waiting would not end.
         struct stat st;
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
+        if (!limit)
+            limit = lease_break_limit();
+        if (waited >= *limit)
+            throw OsError(EAGAIN, path);
         std::this_thread::sleep_for(lease_poll_interval);
     }
 }
