@@ -41,35 +41,21 @@ bool is_regular_file(const std::string &path)
     return S_ISREG(st.st_mode);
 }
 
-// Writes the decoded copy under the first free name and returns that name.
-// The copy gets its name only once complete, so a failure such as a full disk
-// leaves nothing that looks finished. A name that turns up taken before the
-// copy gets it (even by a dangling link) moves on to the next one; nothing is
-// ever replaced.
-std::string write_copy(const std::string &directory, const std::string &filename, mode_t mode,
-                       Decoder &decoder, std::string_view input)
+// Writes the decoded copy and gives it out_path, the first free name, or the
+// next free one when that turns up taken by the time the copy is complete
+// (even by a dangling link); nothing is ever replaced. Returns the name given.
+std::string write_copy(const std::string &directory, const std::string &filename, std::string out_path,
+                       mode_t mode, Decoder &decoder, std::string_view input)
 {
-    std::uint64_t i = first_free_candidate(directory, filename, 0);
-    std::string out_path = output_candidate(directory, filename, i);
-    const auto take_next_name = [&] {
-        i = first_free_candidate(directory, filename, i + 1);
-        out_path = output_candidate(directory, filename, i);
-    };
-
-    if (std::optional<OutputFile> copy = OutputFile::create_unnamed(directory, mode, out_path)) {
-        decoder.decode(input, *copy);
-        while (!copy->link_as(out_path))
-            take_next_name();
-        copy->close();
-        return out_path;
+    OutputFile copy = OutputFile::create(directory, mode, out_path);
+    decoder.decode(input, copy);
+    // Each taken name moves the search past a turn, so that it ends.
+    for (std::uint64_t turn = 0; !copy.name_as(out_path);) {
+        turn = first_free_candidate(directory, filename, turn + 1);
+        out_path = output_candidate(directory, filename, turn);
     }
-    for (;; take_next_name()) {
-        if (std::optional<OutputFile> copy = OutputFile::create_named(out_path, mode)) {
-            decoder.decode(input, *copy);
-            copy->close();
-            return out_path;
-        }
-    }
+    copy.close();
+    return out_path;
 }
 
 } // namespace
@@ -121,9 +107,11 @@ void ConverterApp::convert_file(const std::string &path)
         label = QStringLiteral("utf-8 (forced)");
     }
 
-    // The copy is readable by no one who cannot read the input.
-    const std::string out_path = write_copy(parent_directory(path), last_component(path), input->mode() & 0666,
-                                            *decoder, input->view());
+    const std::string directory = parent_directory(path);
+    const std::string filename = last_component(path);
+    // The copy gets no permission the input lacks, and no execute bit.
+    const std::string out_path = write_copy(directory, filename, unique_output_path(directory, filename),
+                                            input->mode() & 0666, *decoder, input->view());
     log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), label, display_path(out_path)));
 }
 
@@ -135,6 +123,7 @@ QString ConverterApp::detect_encoding(std::string_view data) const
     uchardet_reset(detector.get());
     for (std::size_t offset = 0; offset < data.size(); offset += detector_chunk) {
         const std::string_view piece = data.substr(offset, detector_chunk);
+        // The detector fails only when it cannot allocate its state.
         if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)
             throw std::bad_alloc();
     }

@@ -3,13 +3,19 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -20,19 +26,113 @@ constexpr std::size_t direct_write_size = 64 * 1024;
 // this size, which the page cache handles well.
 constexpr std::size_t max_io_size = std::size_t(8) << 20;
 constexpr std::size_t huge_page = std::size_t(2) << 20;
+constexpr std::chrono::milliseconds lease_poll_interval(10);
 
-class Descriptor
+void write_all(int fd, const char *data, std::size_t size)
 {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() { ::close(fd); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd; }
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, std::min(size, max_io_size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw OsError(errno);
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+}
 
-private:
-    int fd;
-};
+// How long the kernel gives a lease holder to let go, and a second more.
+std::chrono::milliseconds lease_break_limit()
+{
+    int seconds = 45;   // the kernel's default, where /proc cannot tell
+    std::ifstream("/proc/sys/fs/lease-break-time") >> seconds;
+    return std::chrono::seconds(seconds + 1);
+}
+
+// Opens path to read without waiting on what it names, or gives nothing when
+// that turns out not to be a regular file. Without O_NONBLOCK, a FIFO swapped
+// in after the caller's check would block the window until someone writes to it.
+std::optional<Descriptor> open_without_waiting(const std::string &path)
+{
+    std::optional<std::chrono::milliseconds> limit;
+    for (std::chrono::milliseconds waited(0);; waited += lease_poll_interval) {
+        Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (file.get() >= 0)
+            return file;
+        if (errno != EAGAIN)
+            throw OsError(errno, path);
+        // Another process holds a lease on the file (Samba's oplocks, an NFS
+        // server's delegation), and this open has asked it to let go; the
+        // kernel takes the lease away after lease-break-time at the latest.
+        // Past that, something else answers, and waiting would not end.
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        if (!limit)
+            limit = lease_break_limit();
+        if (waited >= *limit)
+            throw OsError(EAGAIN, path);
+        std::this_thread::sleep_for(lease_poll_interval);
+    }
+}
+
+// Links an unnamed file at target. Linking the descriptor itself needs a
+// privilege before Linux 6.10; its name under /proc does not.
+int link_unnamed(int fd, const std::string &target)
+{
+    const int linked = linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
+    if (linked == 0 || errno != ENOENT)
+        return linked;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// An unnamed file in directory, or nothing where the file system cannot make
+// one or it could not be named when complete (no privilege and no /proc).
+std::optional<Descriptor> open_unnamed(const std::string &directory, mode_t mode, const std::string &shown_path)
+{
+    Descriptor file(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (file.get() < 0) {
+        // The file system has no unnamed files, or the kernel does not know them.
+        if (errno == EOPNOTSUPP || errno == EISDIR)
+            return std::nullopt;
+        throw OsError(errno, shown_path);
+    }
+    // The directory exists, so linking the file there can only fail: with
+    // EEXIST where linking works, before anything is written.
+    if (link_unnamed(file.get(), directory) != 0 && errno == EEXIST)
+        return file;
+    return std::nullopt;
+}
+
+// A hidden name beside the copy that nobody takes for a finished copy, short
+// enough for any file system however long the copy's own name is.
+std::string temporary_name(const std::string &directory)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        throw OsError(errno);
+    std::string name = directory + (directory == "/" ? "" : "/") + ".変換後-";
+    for (const unsigned char r : random)
+        name += letters[r % (sizeof letters - 1)];
+    return name + ".part";
+}
+
+// A new file under a temporary name in directory, never through a link.
+Descriptor open_temporary(const std::string &directory, mode_t mode, const std::string &shown_path,
+                          std::string &path)
+{
+    for (;;) {
+        path = temporary_name(directory);
+        Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (file.get() >= 0)
+            return file;
+        if (errno != EEXIST)
+            throw OsError(errno, shown_path);
+    }
+}
 
 // The memory of the last small file read, kept for the next one: a run over
 // thousands of small files then maps and zeroes no fresh pages for each.
@@ -86,13 +186,27 @@ void FileContent::reserve(std::size_t new_capacity)
     }
 }
 
+Descriptor::~Descriptor()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+Descriptor::Descriptor(Descriptor &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+void Descriptor::close()
+{
+    // Linux closes the descriptor also when close() is interrupted.
+    if (::close(std::exchange(fd, -1)) != 0 && errno != EINTR)
+        throw OsError(errno);
+}
+
 std::optional<FileContent> read_file(const std::string &path)
 {
-    // Without O_NONBLOCK, a FIFO swapped in after the caller's check would
-    // block the window until someone writes to it.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0)
-        throw OsError(errno, path);
+    const std::optional<Descriptor> opened = open_without_waiting(path);
+    if (!opened)
+        return std::nullopt;
+    const Descriptor &file = *opened;
     struct stat st;
     if (fstat(file.get(), &st) != 0)
         throw OsError(errno, path);
@@ -123,26 +237,20 @@ std::optional<FileContent> read_file(const std::string &path)
     }
 }
 
-OutputFile::OutputFile(int fd, std::string path)
-    : fd(fd)
+OutputFile::OutputFile(Descriptor file, std::string path, std::unique_ptr<char[]> buffer)
+    : file(std::move(file))
     , path(std::move(path))
-    , buffer(new (std::nothrow) char[output_buffer_size])
+    , buffer(std::move(buffer))
 {
     struct stat st;
-    if (fstat(fd, &st) == 0) {
+    if (fstat(this->file.get(), &st) == 0) {
         device = st.st_dev;
         inode = st.st_ino;
-    }
-    if (!buffer) {
-        ::close(fd);
-        if (!this->path.empty())
-            remove_if_still_ours();
-        throw std::bad_alloc();
     }
 }
 
 OutputFile::OutputFile(OutputFile &&other) noexcept
-    : fd(std::exchange(other.fd, -1))
+    : file(std::move(other.file))
     , path(std::move(other.path))
     , device(other.device)
     , inode(other.inode)
@@ -154,46 +262,36 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
 
 OutputFile::~OutputFile()
 {
-    if (fd >= 0)
-        ::close(fd);
     if (!finished && !path.empty())
         remove_if_still_ours();
 }
 
-std::optional<OutputFile> OutputFile::create_unnamed(const std::string &directory, mode_t mode,
-                                                     const std::string &shown_path)
+OutputFile OutputFile::create(const std::string &directory, mode_t mode, const std::string &shown_path)
 {
-    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd >= 0)
-        return OutputFile(fd, std::string());
-    // The file system has no unnamed files, or the kernel does not know them.
-    if (errno == EOPNOTSUPP || errno == EISDIR)
-        return std::nullopt;
-    throw OsError(errno, shown_path);
+    // Taken before the file is made, so that running out of memory leaves none.
+    std::unique_ptr<char[]> buffer(new char[output_buffer_size]);
+    std::string path;
+    std::optional<Descriptor> file = open_unnamed(directory, mode, shown_path);
+    if (!file)
+        file.emplace(open_temporary(directory, mode, shown_path, path));
+    OutputFile copy(std::move(*file), path, std::move(buffer));
+    copy.restrict_access(mode, shown_path);
+    return copy;
 }
 
-std::optional<OutputFile> OutputFile::create_named(const std::string &path, mode_t mode)
+void OutputFile::restrict_access(mode_t mode, const std::string &shown_path) const
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0)
-        return OutputFile(fd, path);
-    if (errno == EEXIST)
-        return std::nullopt;
-    throw OsError(errno, path);
-}
-
-static void write_all(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::min(size, max_io_size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw OsError(errno);
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
+    // A default ACL of the directory gives a new file entries of its own, for
+    // people the input may not let in, and takes the umask's place: the copy
+    // keeps no entries and no permission bit that mode lacks.
+    if (fremovexattr(file.get(), "system.posix_acl_access") != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        throw OsError(errno, shown_path);
+    struct stat st;
+    if (fstat(file.get(), &st) != 0)
+        throw OsError(errno, shown_path);
+    // File systems without permissions of their own (FAT) ignore the change or refuse it.
+    if ((st.st_mode & ~mode & 07777) != 0 && fchmod(file.get(), st.st_mode & mode & 07777) != 0 && errno != EPERM)
+        throw OsError(errno, shown_path);
 }
 
 void OutputFile::write(const char *data, std::size_t size)
@@ -203,7 +301,7 @@ void OutputFile::write(const char *data, std::size_t size)
     if (used + size > output_buffer_size || size >= direct_write_size)
         flush();
     if (size >= direct_write_size) {
-        write_all(fd, data, size);
+        write_all(file.get(), data, size);
         return;
     }
     std::memcpy(buffer.get() + used, data, size);
@@ -212,20 +310,15 @@ void OutputFile::write(const char *data, std::size_t size)
 
 void OutputFile::flush()
 {
-    write_all(fd, buffer.get(), used);
+    write_all(file.get(), buffer.get(), used);
     used = 0;
 }
 
-bool OutputFile::link_as(const std::string &target)
+bool OutputFile::name_as(const std::string &target)
 {
     flush();
-    // Linking the descriptor itself needs a privilege; its name under /proc does not.
-    int linked = linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
-    if (linked != 0 && errno == ENOENT) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
-    }
-    if (linked == 0) {
+    const int named = path.empty() ? link_unnamed(file.get(), target) : rename_without_replacing(target);
+    if (named == 0) {
         path = target;
         return true;
     }
@@ -234,14 +327,32 @@ bool OutputFile::link_as(const std::string &target)
     throw OsError(errno, target);
 }
 
+int OutputFile::rename_without_replacing(const std::string &target)
+{
+    const int renamed = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    // EINVAL: the file system does not know the flag (ntfs-3g, exfat-fuse and
+    // FUSE file systems in general). The kernel says so only after it has
+    // looked the name up, in any letter case where the file system ignores
+    // case, and found it free. A link cannot replace anything either.
+    if (renamed == 0 || errno != EINVAL)
+        return renamed;
+    if (link(path.c_str(), target.c_str()) == 0) {
+        const std::string temporary = std::exchange(path, target);
+        if (unlink(temporary.c_str()) != 0)
+            throw OsError(errno, temporary);
+        return 0;
+    }
+    // No hard links either (exfat-fuse), refused again only once the name was
+    // found free: rename replaces at most a file made since.
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return -1;
+    return rename(path.c_str(), target.c_str());
+}
+
 void OutputFile::close()
 {
     flush();
-    const int closing = fd;
-    fd = -1;
-    // Some file systems report a failed write only here.
-    if (::close(closing) != 0 && errno != EINTR)
-        throw OsError(errno);
+    file.close();
     finished = true;
 }
 

@@ -38,24 +38,42 @@ private:
 
 // Reads the regular file at path whole, or gives nothing when path names
 // something else by the time it is opened (a FIFO or a device put in its
-// place), without waiting on it. Throws OsError naming path, or std::bad_alloc.
+// place), without waiting on it. A lease that another process holds on the
+// file is waited out. Throws OsError naming path, or std::bad_alloc.
 std::optional<FileContent> read_file(const std::string &path);
 
-// A new output file, written through a buffer. Where the file system allows it
-// is created without a name and named only when complete; elsewhere it is
-// created under its name and removed again unless finished. Either way a
-// failure leaves no truncated file under a name that looks finished. Errors
-// while writing throw OsError without a path, as a full disk is not the file's fault.
+// Owns an open file descriptor and closes it once.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor &&other) noexcept;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd; }
+    // Closes it now and reports what the close says: some file systems report
+    // a failed write only here. Throws OsError without a path.
+    void close();
+
+private:
+    int fd;
+};
+
+// A new output file, written through a buffer, that gets its name only when
+// complete and never takes a name from anything that exists. Where the file
+// system allows it the file has no name until then; elsewhere it is written
+// under a hidden temporary name beside its own, which is all a killed run can
+// leave. Either way a failure leaves no truncated file under a name that looks
+// finished. Errors while writing throw OsError without a path, as a full disk
+// is not the file's fault.
 class OutputFile final : public ByteSink
 {
 public:
-    // A file in directory without a name, or nothing where the file system
-    // cannot make one. Errors throw OsError naming shown_path, the name it is for.
-    static std::optional<OutputFile> create_unnamed(const std::string &directory, mode_t mode,
-                                                    const std::string &shown_path);
-    // A file created at path, never through a link, or nothing when something
-    // already exists there. Other errors throw OsError naming path.
-    static std::optional<OutputFile> create_named(const std::string &path, mode_t mode);
+    // A file in directory for the copy that is to be named shown_path, with no
+    // more access than mode grants, whatever the directory's default ACL says.
+    // Errors throw OsError naming shown_path.
+    static OutputFile create(const std::string &directory, mode_t mode, const std::string &shown_path);
 
     ~OutputFile();
     OutputFile(OutputFile &&other) noexcept;
@@ -63,19 +81,23 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     void write(const char *data, std::size_t size) override;
-    // Gives an unnamed file, complete but for what is buffered, its name;
-    // false when something already exists at path.
-    bool link_as(const std::string &path);
+    // Gives the file, complete but for what is buffered, the name path; false
+    // when something already exists there, which stays as it is. Other errors
+    // throw OsError naming path.
+    bool name_as(const std::string &path);
     // Writes out what is buffered and closes the file, which is then finished.
     void close();
 
 private:
-    OutputFile(int fd, std::string path);
+    OutputFile(Descriptor file, std::string path, std::unique_ptr<char[]> buffer);
+    void restrict_access(mode_t mode, const std::string &shown_path) const;
+    // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
+    int rename_without_replacing(const std::string &target);
     void flush();
     void remove_if_still_ours() const;
 
-    int fd;
-    std::string path;   // empty while the file has no name
+    Descriptor file;
+    std::string path;   // the file's name, temporary until named; empty while it has none
     dev_t device = 0;
     ino_t inode = 0;
     bool finished = false;

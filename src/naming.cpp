@@ -30,17 +30,3 @@ bool path_exists(const std::string &path)
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
-
-std::string parent_directory(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string last_component(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// What ConverterApp::unique_output_path, the first free name, is made of. The
+// copy moves on by turn number when its name turns up taken by the time it is
+// complete, as the name may be taken by something that looks free (a dangling link).
+
 // The name tried in turn number `i` for the copy of `filename` in `directory`:
 // 0 is "変換後-{filename}", then "変換後-{stem}({i}){ext}" split at the last dot.
 std::string output_candidate(const std::string &directory, const std::string &filename, std::uint64_t i);
@@ -14,9 +18,5 @@ std::uint64_t first_free_candidate(const std::string &directory, const std::stri
 // Whether something exists at path, following links. A dangling link and a path
 // that cannot be examined count as free.
 bool path_exists(const std::string &path);
-
-// The parent directory ("/" for the root) and the last component of an absolute path.
-std::string parent_directory(const std::string &path);
-std::string last_component(const std::string &path);
 
 #endif

@@ -67,6 +67,20 @@ std::string absolute_normal_path(const std::string &path)
     return result;
 }
 
+std::string parent_directory(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string last_component(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
 
 // Escapes that keep every character of a name visible, one name on one line,

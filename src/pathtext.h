@@ -18,6 +18,10 @@ std::string local_path_bytes(const QUrl &url);
 // relative path meets a working directory that cannot be read.
 std::string absolute_normal_path(const std::string &path);
 
+// The parent directory ("/" for the root) and the last component of an absolute path.
+std::string parent_directory(const std::string &path);
+std::string last_component(const std::string &path);
+
 // A path as the user sees it: UTF-8 text on one line, in which a backslash
 // starts an escape for what would not show as itself: "\\" a backslash,
 // "\n", "\r", "\t", "\xHH" a control character or a byte of a name that is not

@@ -111,18 +111,19 @@ BoxSeen close_boxes_during(Action action)
     return seen;
 }
 
-// Root reads and writes anything, so tests of refused access run as nobody.
+// Root reads and writes anything, so tests of refused access run as nobody,
+// in nobody's group.
 class UnprivilegedScope
 {
 public:
     UnprivilegedScope() : was_root(geteuid() == 0)
     {
-        if (was_root && seteuid(65534) != 0)
+        if (was_root && (setegid(65534) != 0 || seteuid(65534) != 0))
             qFatal("cannot drop privileges");
     }
     ~UnprivilegedScope()
     {
-        if (was_root && seteuid(0) != 0)
+        if (was_root && (seteuid(0) != 0 || setegid(0) != 0))
             qFatal("cannot regain privileges");
     }
 

@@ -6,6 +6,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,6 +34,7 @@ private slots:
     void full_disk_leaves_no_copy();
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
+    void folders_default_acl_lets_nobody_else_read_the_copy();
 
 private:
     std::string path(const std::string &name) const { return base + "/" + name; }
@@ -301,6 +303,27 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input()
     struct stat st;
     QCOMPARE(stat(path("変換後-in.txt").c_str(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), output_mode);
+}
+
+void tst_Conversion::folders_default_acl_lets_nobody_else_read_the_copy()
+{
+    write_bytes(path("in.txt"), "private");
+    chmod(path("in.txt").c_str(), 0640);
+    // user::rw- user:nobody:rw- group::r-- mask::rw- other::---, as setfacl -d writes it
+    const QByteArray default_acl("\x02\0\0\0"
+                                 "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\x06\0\xfe\xff\0\0"
+                                 "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x06\0\xff\xff\xff\xff"
+                                 "\x20\0\0\0\xff\xff\xff\xff", 44);
+    if (setxattr(base.c_str(), "system.posix_acl_default", default_acl.constData(), size_t(default_acl.size()), 0) != 0)
+        QSKIP("the temporary folder's file system keeps no ACLs");
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("in.txt"))});
+    run(window);
+    QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray("private"));
+
+    UnprivilegedScope nobody;
+    QCOMPARE(read_bytes(path("in.txt")), QByteArray());
+    QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray());
 }
 
 QTEST_MAIN(tst_Conversion)

@@ -4,8 +4,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
 
 using namespace testutil;
 
@@ -17,9 +28,10 @@ private slots:
     void reads_a_regular_file_whole();
     void gives_nothing_for_what_is_put_in_a_files_place_data();
     void gives_nothing_for_what_is_put_in_a_files_place();
-    void unfinished_named_copy_is_removed();
+    void unfinished_copy_is_removed();
+    void named_copy_spares_what_appeared_under_its_name();
     void unfinished_copy_spares_a_file_put_under_its_name();
-    void unnamed_copy_appears_only_when_linked();
+    void copy_is_named_without_proc_or_linking_its_descriptor();
 };
 
 void tst_FileIo::reads_a_regular_file_whole()
@@ -58,18 +70,74 @@ void tst_FileIo::gives_nothing_for_what_is_put_in_a_files_place()
     QVERIFY(!read_file(path));
 }
 
-void tst_FileIo::unfinished_named_copy_is_removed()
+namespace {
+
+std::string temporary_names_in(const QString &directory)
+{
+    return QDir(directory).entryList({".*.part"}, QDir::Hidden | QDir::Files).join(' ').toStdString();
+}
+
+// In a child process: hides /proc behind an empty tmpfs in a mount namespace
+// of its own, refuses linkat() by descriptor (AT_EMPTY_PATH) as kernels before
+// 6.10 do without a privilege, and writes a copy at path. Gives 0 once it is
+// named, or the step that failed.
+int write_copy_in_an_old_sandbox(const std::string &directory, const std::string &path)
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0)
+        return 10;
+    sock_filter refuse_linking_by_descriptor[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {sizeof refuse_linking_by_descriptor / sizeof *refuse_linking_by_descriptor,
+                                refuse_linking_by_descriptor};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        return 11;
+    try {
+        OutputFile copy = OutputFile::create(directory, 0644, path);
+        copy.write("text", 4);
+        if (!copy.name_as(path))
+            return 12;
+        copy.close();
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 13;
+    }
+}
+
+} // namespace
+
+void tst_FileIo::unfinished_copy_is_removed()
 {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
     {
-        std::optional<OutputFile> copy = OutputFile::create_named(path, 0644);
-        QVERIFY(copy);
-        copy->write("partial", 7);
-        QVERIFY(exists(path));
-        QVERIFY(!OutputFile::create_named(path, 0644));
+        OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
+        copy.write("partial", 7);
     }
-    QVERIFY(!exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void tst_FileIo::named_copy_spares_what_appeared_under_its_name()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/out.txt";
+    OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
+    copy.write("text", 4);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    write_bytes(path, "taken");
+    QVERIFY(!copy.name_as(path));
+    QCOMPARE(read_bytes(path), QByteArray("taken"));
+    QVERIFY(copy.name_as(path + ".2"));
+    copy.close();
+    QCOMPARE(read_bytes(path + ".2"), QByteArray("text"));
+    QCOMPARE(temporary_names_in(dir.path()), std::string());
 }
 
 void tst_FileIo::unfinished_copy_spares_a_file_put_under_its_name()
@@ -79,28 +147,27 @@ void tst_FileIo::unfinished_copy_spares_a_file_put_under_its_name()
     const std::string other = dir.path().toStdString() + "/other.txt";
     write_bytes(other, "someone else's");
     {
-        std::optional<OutputFile> copy = OutputFile::create_named(path, 0644);
-        QVERIFY(copy);
+        OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
+        QVERIFY(copy.name_as(path));
         QCOMPARE(rename(other.c_str(), path.c_str()), 0);
     }
     QCOMPARE(read_bytes(path), QByteArray("someone else's"));
 }
 
-void tst_FileIo::unnamed_copy_appears_only_when_linked()
+void tst_FileIo::copy_is_named_without_proc_or_linking_its_descriptor()
 {
+    if (geteuid() != 0)
+        QSKIP("hiding /proc in a mount namespace of its own needs root");
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
-    std::optional<OutputFile> copy = OutputFile::create_unnamed(dir.path().toStdString(), 0644, path);
-    if (!copy)
-        QSKIP("the temporary folder's file system has no unnamed files");
-    copy->write("text", 4);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    write_bytes(path, "taken");
-    QVERIFY(!copy->link_as(path));
-    QCOMPARE(read_bytes(path), QByteArray("taken"));
-    QVERIFY(copy->link_as(path + ".2"));
-    copy->close();
-    QCOMPARE(read_bytes(path + ".2"), QByteArray("text"));
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(write_copy_in_an_old_sandbox(dir.path().toStdString(), path));
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(read_bytes(path), QByteArray("text"));
 }
 
 QTEST_APPLESS_MAIN(tst_FileIo)
