@@ -18,7 +18,7 @@ export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_er
 
 # The families and their names, from the table itself, in its order.
 table=$("$build/tests/decode_file" --list) || exit 1
-families=$(awk '!seen[$2]++ { print $2 }' <<< "$table")
+families=$(awk '!seen[$2]++ { printf "%s ", $2 }' <<< "$table")
 wanted=" ${*:-$families pathtext} "
 for target in $wanted; do
     [[ " $families pathtext " == *" $target "* ]] || { echo "no fuzz target or family $target" >&2; exit 2; }
