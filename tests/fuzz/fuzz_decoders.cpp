@@ -1,8 +1,8 @@
 // Every decoder on any bytes. The input names its encoding, as the decoder
 // table has it, on a first line of its own (so that a seed or a crasher keeps
 // its meaning whatever rows the table gains); the byte after it chooses
-// whether the data is also tried just past one of the decoders' internal piece
-// sizes; the rest is the data. An input naming no row is passed over, as is
+// whether the data is also tried right after one of the decoders' internal
+// piece sizes; the rest is the data. An input naming no row is passed over, as is
 // one outside the family PERNORA_FUZZ_FAMILY names, if set, so that one run
 // fuzzes one family of decoders; with PERNORA_FUZZ_STRICT=1 (the replay of the
 // committed inputs), an input naming no row stops the run instead.
@@ -16,7 +16,6 @@
 #include "decoding/utf8.h"
 #include "decoding/utf8output.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
