@@ -24,8 +24,15 @@ TEST_PACKAGES := $(DEB_PACKAGES) uchardet clang libclang-rt-14-dev lintian appst
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-# CMake runs once, and again whenever one of these settings changes.
+# CMake runs once in each build folder, and again whenever its settings change.
 CMAKE_SETTINGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_EXTRA_FLAGS)
+SANITIZE_SETTINGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPERNORA_SANITIZE=ON \
+	$(CMAKE_EXTRA_FLAGS)
+
+# Configures build folder $(1) with settings $(2), unless its stamp says it was so configured.
+configure_in = @if [ "$$(cat $(1)/.settings 2>/dev/null)" != "$(2)" ]; then \
+		cmake -S . -B $(1) $(2) && echo "$(2)" > $(1)/.settings; \
+	fi
 
 # Installs those of the given Debian packages that are missing, so a prepared machine needs no network.
 install_missing = @missing=$$(for p in $(1); do \
@@ -40,14 +47,10 @@ all: configure
 	cmake --build $(BUILD_DIR) --parallel
 
 configure:
-	@if [ "$$(cat $(BUILD_DIR)/.settings 2>/dev/null)" != "$(CMAKE_SETTINGS)" ]; then \
-		cmake -S . -B $(BUILD_DIR) $(CMAKE_SETTINGS) && echo "$(CMAKE_SETTINGS)" > $(BUILD_DIR)/.settings; \
-	fi
+	$(call configure_in,$(BUILD_DIR),$(CMAKE_SETTINGS))
 
 sanitize:
-	@if [ ! -f $(SANITIZE_DIR)/CMakeCache.txt ]; then \
-		cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPERNORA_SANITIZE=ON; \
-	fi
+	$(call configure_in,$(SANITIZE_DIR),$(SANITIZE_SETTINGS))
 	cmake --build $(SANITIZE_DIR) --parallel
 
 deps:
@@ -68,9 +71,9 @@ test: test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure
 	cd $(SANITIZE_DIR) && ctest --output-on-failure
 
-# Seconds each fuzz run takes, and which runs: the decoder families and the path
-# text by default, or some of them (utf-8 utf-16-32 japanese double-byte-tables
-# single-byte-tables icu-streams iconv-streams pathtext)
+# Seconds each fuzz run takes, and which runs: every family of the decoder table
+# and the path text by default, or some of them (pathtext, or a family as
+# `build/tests/decode_file --list` shows it: utf-8, iconv-table, ...)
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
 
@@ -101,6 +104,7 @@ install: all
 
 clean:
 	test -f $(BUILD_DIR)/CMakeCache.txt && cmake --build $(BUILD_DIR) --target clean || true
+	test -f $(SANITIZE_DIR)/CMakeCache.txt && cmake --build $(SANITIZE_DIR) --target clean || true
 
 distclean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,5 +1,5 @@
 #include "converterapp.h"
-#include "decoding/decoder.h"
+#include "decoding/encodings.h"
 #include "decoding/utf8.h"
 #include "fileio.h"
 #include "naming.h"

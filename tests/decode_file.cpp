@@ -1,12 +1,15 @@
 // Decodes standard input as the named encoding and writes the UTF-8 to
-// standard output, for the differential check.
+// standard output, for the differential check; or lists the decoder table,
+// one name and its family of decoders a line, for that check and the fuzz runs.
 //
 //   decode_file NAME < INPUT > OUTPUT
+//   decode_file --list
 
 #include "decoding/bytesink.h"
-#include "decoding/decoder.h"
+#include "decoding/encodings.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -24,8 +27,13 @@ public:
 int main(int argc, char *argv[])
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s NAME < INPUT > OUTPUT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s NAME < INPUT > OUTPUT\n       %s --list\n", argv[0], argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[1], "--list") == 0) {
+        for (const Encoding &encoding : encodings())
+            std::printf("%s %s\n", encoding.name.c_str(), encoding.family.c_str());
+        return 0;
     }
     const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     StdoutSink out;

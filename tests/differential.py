@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Differential check of the decoders against independent encoders.
 
-For every encoding name the detector reports, the repertoire is every
+For every name of the decoder table (as DECODE_FILE --list prints it), the
+repertoire is every
 character that Python's codec (or glibc's iconv, for encodings Python lacks)
 encodes and decodes back to itself. Each such character, decoded by us, must
 come out as itself, unless DIFFERENCES below lists it with its reason; then
 random text from the rest must decode back exactly, so that state and
-sequence boundaries are tried too.
+sequence boundaries are tried too. A table name with no encoder below fails,
+as does an encoder for a name the table has lost.
 
     differential.py DECODE_FILE [SEED]
 """
@@ -119,11 +121,25 @@ def ours(tool, name, data):
     return subprocess.run([tool, name], input=data, capture_output=True, check=True).stdout.decode("utf-8")
 
 
+def table_names(tool):
+    listing = subprocess.run([tool, "--list"], capture_output=True, text=True, check=True).stdout
+    return [line.split()[0] for line in listing.splitlines()]
+
+
 def main():
     tool = sys.argv[1]
     rng = random.Random(int(sys.argv[2]) if len(sys.argv) > 2 else 2026)
+    names = table_names(tool)
     failures = 0
-    for name, encoder in ENCODERS.items():
+    for name in sorted(set(ENCODERS) - set(names)):
+        failures += 1
+        print("%s: an encoder for a name the decoder table does not have" % name)
+    for name in names:
+        encoder = ENCODERS.get(name)
+        if encoder is None:
+            failures += 1
+            print("%s: no independent encoder to check it against; add one to ENCODERS" % name)
+            continue
         chars = repertoire(encoder)
         decoded = ours(tool, name, encode(encoder, "\n".join(chars))).split("\n")
         different = {c for c, d in zip(chars, decoded) if c != d}

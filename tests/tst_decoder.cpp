@@ -1,5 +1,8 @@
 #include "decoding/bytesink.h"
-#include "decoding/decoder.h"
+#include "decoding/converters.h"
+#include "decoding/encodings.h"
+#include "decoding/utf8.h"
+#include "decoding/utf8output.h"
 
 #include <QTest>
 
@@ -40,7 +43,10 @@ private slots:
     void keeps_controls_as_themselves_data();
     void keeps_controls_as_themselves();
     void refuses_unknown_names();
+    void decodes_across_internal_pieces_data();
     void decodes_across_internal_pieces();
+    void decodes_across_icu_input_pieces_data();
+    void decodes_across_icu_input_pieces();
     void decodes_the_same_at_every_offset_data();
     void decodes_the_same_at_every_offset();
 };
@@ -265,7 +271,8 @@ void tst_Decoder::decodes_unicode_exactly()
 void tst_Decoder::keeps_controls_as_themselves_data()
 {
     QTest::addColumn<QByteArray>("name");
-    for (const std::string &name : decoder_names()) {
+    for (const Encoding &encoding : encodings()) {
+        const std::string &name = encoding.name;
         if (name != "UTF-16" && name != "UTF-32" && name != "VISCII")
             QTest::newRow(name.c_str()) << QByteArray::fromStdString(name);
     }
@@ -288,19 +295,66 @@ void tst_Decoder::refuses_unknown_names()
     QVERIFY_EXCEPTION_THROWN(make_decoder("X-NO-SUCH-ENCODING"), DecoderRefused);
 }
 
-// Inputs longer than one internal piece decode the same as short ones, with
-// characters that straddle the pieces' seams intact.
+// Inputs longer than the pieces in which each family of decoders reads and
+// writes decode the same as short ones, with the characters that straddle the
+// pieces' seams intact: the unit's decoded length divides no piece size.
+void tst_Decoder::decodes_across_internal_pieces_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("unit");       // repeated past the largest piece
+    QTest::addColumn<QByteArray>("expected");   // UTF-8 of one unit
+
+    QTest::newRow("byte-table") << QByteArray("SHIFT_JIS") << bytes("\x93\xfa\x96\x7b\x8c\xea a") << bytes("日本語 a");
+    QTest::newRow("euc-jp") << QByteArray("EUC-JP") << bytes("\xc6\xfc\xcb\xdc\xb8\xec a") << bytes("日本語 a");
+    QTest::newRow("utf-8-with-invalid-byte") << QByteArray("UTF-8") << bytes("日本語\xff a") << bytes("日本語\uFFFD a");
+    QTest::newRow("icu-stream") << QByteArray("GB18030") << bytes("\xd6\xd0\x94\x39\xfc\x36 a") << bytes("中😀 a");
+    QTest::newRow("iconv-stream") << QByteArray("EUC-TW") << bytes("\xc4\xe3\xc5\xc6 a") << bytes("中文 a");
+}
+
 void tst_Decoder::decodes_across_internal_pieces()
 {
-    const QByteArray unit = bytes("\x93\xfa\x96\x7b\x8c\xea a");   // 日本語 a
-    const QByteArray input = QByteArray("x") + unit.repeated(5'000'001);
-    const QByteArray expected = QByteArray("x") + QByteArray("日本語 a").repeated(5'000'001);
-    QCOMPARE(decoded("SHIFT_JIS", input), expected);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, expected);
+    const int units = int(std::max(output_piece, utf8_check_piece) / std::size_t(unit.size())) + 2;
+    QCOMPARE(decoded(name, QByteArray("x") + unit.repeated(units)), QByteArray("x") + expected.repeated(units));
+}
+
+// ICU is given the input in pieces: a sequence cut by the seam between two of
+// them decodes whole, at each place the seam can cut it.
+void tst_Decoder::decodes_across_icu_input_pieces_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("filler");     // repeated up to the seam
+    QTest::addColumn<QByteArray>("sequence");   // placed to start this many bytes before it:
+    QTest::addColumn<int>("before_seam");
+    QTest::addColumn<QByteArray>("expected");   // UTF-8 of the sequence
+
+    for (int before : {1, 2, 3}) {
+        QTest::addRow("gb18030-four-bytes-%d-before", before)
+            << QByteArray("GB18030") << QByteArray("a") << bytes("\x94\x39\xfc\x36") << before << bytes("😀");
+    }
+    QTest::newRow("utf-16-surrogate-pair-2-before")
+        << QByteArray("UTF-16") << bytes("\0a") << bytes("\xd8\x3d\xde\x00") << 2 << bytes("😀");
+}
+
+void tst_Decoder::decodes_across_icu_input_pieces()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, filler);
+    QFETCH(QByteArray, sequence);
+    QFETCH(int, before_seam);
+    QFETCH(QByteArray, expected);
+    const int fillers = int((icu_input_piece - std::size_t(before_seam)) / std::size_t(filler.size()));
+    const QByteArray filler_utf8 = decoded(name, filler);
+    const QByteArray got = decoded(name, filler.repeated(fillers) + sequence + filler);
+    QCOMPARE(got.size(), filler_utf8.size() * (fillers + 1) + expected.size());
+    QCOMPARE(got.mid(filler_utf8.size() * fillers), expected + filler_utf8);
 }
 
 // The fast paths take 8, 16 or 32 bytes at a time, and the decoders work in
-// pieces of 64 KiB to 1 MiB: a sequence must decode the same wherever it
-// falls among those, after plain ASCII or after other text.
+// pieces of output_piece and utf8_check_piece: a sequence must decode the same
+// wherever it falls among those, after plain ASCII or after other text.
 void tst_Decoder::decodes_the_same_at_every_offset_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -343,7 +397,7 @@ void tst_Decoder::decodes_the_same_at_every_offset()
     std::vector<int> lengths;
     for (int n = 0; n <= 100; ++n)
         lengths.push_back(n);
-    for (int piece : {1 << 16, 1 << 18, 1 << 20}) {
+    for (const int piece : {int(output_piece), int(utf8_check_piece)}) {
         for (int n = piece - 6; n <= piece + 2; ++n)
             lengths.push_back(n);
     }

@@ -3,6 +3,8 @@
 
 #include "decoder.h"
 
+#include <memory>
+
 // Decoders for single- and double-byte encodings that look every byte and byte
 // pair up in a table, read once per process from the named converter of ICU or
 // of glibc. Each invalid byte or unmapped pair becomes one U+FFFD.

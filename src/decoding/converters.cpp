@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr std::size_t output_chunk = 1 << 16;
-constexpr std::size_t input_chunk = 1 << 26;
+// The UTF-16 between ICU's two converters passes through a pivot buffer of the
+// size ICU's own ucnv_convert() uses.
+constexpr std::size_t pivot_size = 1024;
 
 class DecodeError : public std::runtime_error
 {
@@ -58,6 +59,14 @@ void substitute_fffd(const void *, UConverterToUnicodeArgs *args, const char *, 
     ucnv_cbToUWriteUChars(args, &fffd, 1, 0, error);
 }
 
+void set_to_unicode_callback(UConverter *converter, UConverterToUCallback callback)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter, callback, nullptr, nullptr, nullptr, &error);
+    if (U_FAILURE(error))
+        throw DecodeError(std::string("cannot set ICU's callback: ") + u_errorName(error));
+}
+
 class IcuDecoder : public Decoder
 {
 public:
@@ -65,29 +74,27 @@ public:
         : source(open_converter(name))
         , utf8(open_converter("UTF-8"))
     {
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_setToUCallBack(source.get(), substitute_fffd, nullptr, nullptr, nullptr, &error);
+        set_to_unicode_callback(source.get(), substitute_fffd);
     }
 
     void decode(std::string_view input, ByteSink &out) override
     {
-        // ICU converts straight from the source to UTF-8 through a small pivot
-        // buffer, and takes at most 2 GiB of input per call.
-        UChar pivot[1024];
+        // ICU converts straight from the source to UTF-8 through the pivot.
+        UChar pivot[pivot_size];
         UChar *pivot_source = pivot;
         UChar *pivot_target = pivot;
-        char target[output_chunk];
+        char target[output_piece];
         const char *s = input.data();
         const char *const end = s + input.size();
         bool reset = true;
         do {
-            const char *const piece_end = s + std::min<std::size_t>(std::size_t(end - s), input_chunk);
+            const char *const piece_end = s + std::min<std::size_t>(std::size_t(end - s), icu_input_piece);
             const bool flush = piece_end == end;
             for (;;) {
                 char *t = target;
                 UErrorCode error = U_ZERO_ERROR;
                 ucnv_convertEx(utf8.get(), source.get(), &t, target + sizeof target, &s, piece_end,
-                               pivot, &pivot_source, &pivot_target, pivot + 1024, reset, flush, &error);
+                               pivot, &pivot_source, &pivot_target, pivot + pivot_size, reset, flush, &error);
                 reset = false;
                 out.write(target, std::size_t(t - target));
                 if (error == U_BUFFER_OVERFLOW_ERROR)
@@ -116,7 +123,7 @@ public:
     {
         char *in = const_cast<char *>(input.data());
         std::size_t in_left = input.size();
-        char target[output_chunk];
+        char target[output_piece];
         const char *replaced_at = nullptr;   // where iconv stopped when the last U+FFFD was written
         while (in_left > 0) {
             char *t = target;
@@ -169,8 +176,7 @@ std::unique_ptr<Decoder> make_iconv_decoder(const char *name)
 Reader icu_reader(const char *name)
 {
     std::shared_ptr<UConverter> converter = open_converter(name);
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    set_to_unicode_callback(converter.get(), UCNV_TO_U_CALLBACK_STOP);
     return [converter](const char *bytes, std::size_t size) -> Reading {
         UChar units[4];
         UErrorCode error = U_ZERO_ERROR;

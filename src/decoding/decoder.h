@@ -1,11 +1,8 @@
 #ifndef PERNORA_DECODING_DECODER_H
 #define PERNORA_DECODING_DECODER_H
 
-#include <memory>
 #include <stdexcept>
-#include <string>
 #include <string_view>
-#include <vector>
 
 class ByteSink;
 
@@ -25,12 +22,5 @@ class DecoderRefused : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The decoder for an encoding name as the detector reports it, from a table.
-// Throws DecoderRefused for a name no decoder knows.
-std::unique_ptr<Decoder> make_decoder(const std::string &name);
-
-// The names make_decoder has a row for, in the order of its table.
-std::vector<std::string> decoder_names();
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // EUC-JP and ISO-2022-JP share the 94x94 JIS code tables, so both decode here
@@ -186,19 +187,19 @@ private:
     // Length of the escape sequence after an ESC, having switched set; 0 if unknown.
     static std::size_t escape_sequence(const unsigned char *p, const unsigned char *end, Set &set)
     {
-        struct Escape { const char *bytes; Set set; };
+        struct Escape { const char *bytes; std::optional<Set> set; };   // no set: the set stays
         static const Escape escapes[] = {
             {"(B", Set::Ascii}, {"(J", Set::Roman}, {"(H", Set::Roman}, {"(I", Set::Katakana},
             {"$@", Set::Jis0208}, {"$B", Set::Jis0208}, {"$(B", Set::Jis0208}, {"$(D", Set::Jis0212},
             // "ESC & @" announces the 1990 edition of JIS X 0208 before "ESC $ B".
-            {"&@", Set::Jis0208},
+            {"&@", std::nullopt},
         };
         const std::string_view rest(reinterpret_cast<const char *>(p), std::size_t(end - p));
         for (const Escape &escape : escapes) {
             const std::string_view bytes = escape.bytes;
             if (rest.substr(0, bytes.size()) == bytes) {
-                if (bytes != "&@")
-                    set = escape.set;
+                if (escape.set)
+                    set = *escape.set;
                 return bytes.size();
             }
         }

@@ -3,6 +3,8 @@
 
 #include "decoder.h"
 
+#include <memory>
+
 // Decoders for the JIS-based encodings, with the extensions real files carry.
 std::unique_ptr<Decoder> make_euc_jp_decoder();
 std::unique_ptr<Decoder> make_iso_2022_jp_decoder();

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t piece = 256 * 1024;
-
 // Length of the well-formed UTF-8 sequence at p, or of its maximal subpart
 // (the longest prefix that could still start one) as a negative number.
 // Ranges are those of the Unicode Standard, table 3-7.
@@ -56,10 +54,9 @@ public:
             p += 3;
 
         // Valid runs are handed on as they stand; only bad sequences are rewritten.
-        // Runs go out in pieces that are still in the cache from being checked.
         const unsigned char *run = p;
         while (p < end) {
-            const unsigned char *const piece_end = p + std::min<std::size_t>(std::size_t(end - p), piece);
+            const unsigned char *const piece_end = p + std::min<std::size_t>(std::size_t(end - p), utf8_check_piece);
             while (p < piece_end) {
                 p = valid_utf8_run_end(p, piece_end);
                 if (p == piece_end)

@@ -3,6 +3,13 @@
 
 #include "decoder.h"
 
+#include <cstddef>
+#include <memory>
+
+// Valid runs are checked and handed on in pieces of this size, which are still
+// in the cache from being checked when they are written out.
+constexpr std::size_t utf8_check_piece = 256 * 1024;
+
 // UTF-8 checked as the Unicode Standard says: each maximal invalid subpart
 // becomes one U+FFFD, valid text passes through untouched.
 std::unique_ptr<Decoder> make_utf8_decoder();

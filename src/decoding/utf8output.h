@@ -49,8 +49,12 @@ inline Utf8Bytes utf8_bytes(char32_t c)
     return u;
 }
 
-// A buffer for the decoded UTF-8 that hands it on in bounded pieces. The
-// decoders keep the write position in a local, which stays in a register.
+// The size of the pieces in which decoded UTF-8 is handed on: large enough to
+// make each write to the sink worth its call, small enough to stay in the cache.
+constexpr std::size_t output_piece = 1 << 16;
+
+// A buffer for the decoded UTF-8 that hands it on in pieces of output_piece.
+// The decoders keep the write position in a local, which stays in a register.
 class Utf8Output
 {
 public:
@@ -89,7 +93,7 @@ public:
 
 private:
     ByteSink &sink;
-    char buffer[1 << 16];
+    char buffer[output_piece];
 };
 
 #endif

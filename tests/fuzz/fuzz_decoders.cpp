@@ -1,23 +1,28 @@
-// Every decoder on any bytes. The first input byte picks an encoding name from
-// the decoder table (or from PERNORA_FUZZ_NAMES, a comma-separated list, to
-// fuzz one family of decoders), the second whether the data is also tried just
-// past one of the decoders' internal piece sizes; the rest is the data.
+// Every decoder on any bytes. The input names its encoding, as the decoder
+// table has it, on a first line of its own (so that a seed or a crasher keeps
+// its meaning whatever rows the table gains); the byte after it chooses
+// whether the data is also tried right after one of the decoders' internal
+// piece sizes; the rest is the data. An input naming no row is passed over, as is
+// one outside the family PERNORA_FUZZ_FAMILY names, if set, so that one run
+// fuzzes one family of decoders; with PERNORA_FUZZ_STRICT=1 (the replay of the
+// committed inputs), an input naming no row stops the run instead.
 //
 // Checked: the output is strictly valid UTF-8, at most 3 bytes per input byte
 // and one character more, the same when one decoder object decodes the input
 // again, and the same after a run of NULs as alone.
 
 #include "decoding/bytesink.h"
-#include "decoding/decoder.h"
+#include "decoding/encodings.h"
+#include "decoding/utf8.h"
+#include "decoding/utf8output.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
-#include <sstream>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -31,22 +36,25 @@ private:
     std::string &text;
 };
 
-// The names of the family being fuzzed; a name the table does not know would
-// silently fuzz the fallback instead, so it stops the run.
-std::vector<std::string> fuzzed_names()
+bool set_to(const char *variable, const char *value)
 {
-    const std::vector<std::string> known = decoder_names();
-    const char *chosen = std::getenv("PERNORA_FUZZ_NAMES");
-    if (!chosen || !*chosen)
-        return known;
-    std::vector<std::string> names;
-    std::istringstream list(chosen);
-    for (std::string name; std::getline(list, name, ',');) {
-        if (std::find(known.begin(), known.end(), name) == known.end()) {
-            std::fprintf(stderr, "no decoder table row for %s\n", name.c_str());
-            std::exit(2);
-        }
-        names.push_back(name);
+    const char *set = std::getenv(variable);
+    return set && std::strcmp(set, value) == 0;
+}
+
+// The names that may be fuzzed: the table's, or those of one family of it. A
+// family the table does not know would fuzz nothing at all, so it stops the run.
+std::set<std::string> fuzzed_names()
+{
+    const char *family = std::getenv("PERNORA_FUZZ_FAMILY");
+    std::set<std::string> names;
+    for (const Encoding &encoding : encodings()) {
+        if (!family || !*family || encoding.family == family)
+            names.insert(encoding.name);
+    }
+    if (names.empty()) {
+        std::fprintf(stderr, "no decoder table row of the family %s\n", family);
+        std::exit(2);
     }
     return names;
 }
@@ -102,27 +110,22 @@ void fail(const char *what, const std::string &name)
 
 } // namespace
 
-// With PERNORA_FUZZ_LIST=1, prints the table's names, one a line, and stops:
-// the fuzz script fuzzes those in none of its families on their own.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    const char *list = std::getenv("PERNORA_FUZZ_LIST");
-    if (list && std::string(list) == "1") {
-        for (const std::string &name : decoder_names())
-            std::printf("%s\n", name.c_str());
-        std::exit(0);
-    }
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {
-    static const std::vector<std::string> names = fuzzed_names();
-    if (size < 2)
+    static const std::set<std::string> table_names = fuzzed_names();
+    static const bool strict = set_to("PERNORA_FUZZ_STRICT", "1");
+    const std::string_view input(reinterpret_cast<const char *>(bytes), size);
+    const std::size_t line_end = input.find('\n');
+    if (line_end == std::string_view::npos || line_end + 1 == input.size())
         return 0;
-    const std::string &name = names[bytes[0] % names.size()];
-    const std::uint8_t padding_choice = bytes[1];
-    const std::string_view data(reinterpret_cast<const char *>(bytes + 2), size - 2);
+    const std::string name(input.substr(0, line_end));
+    if (table_names.count(name) == 0) {
+        if (strict)
+            fail("names no decoder to fuzz", name);
+        return 0;
+    }
+    const auto padding_choice = static_cast<std::uint8_t>(input[line_end + 1]);
+    const std::string_view data = input.substr(line_end + 2);
 
     static std::string once, again, padded;
     const std::unique_ptr<Decoder> decoder = make_decoder(name);
@@ -134,14 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     if (decode(*decoder, data, again) != once)
         fail("a second decoding differs", name);
 
-    // One input in 64 is also decoded behind NULs that end just before,
-    // at or just after a piece size inside the decoders and the output, so
-    // that its first sequence straddles that seam. A byte-order mark is only
+    // One input in 64 is also decoded behind NULs that end at or just before
+    // the size of a piece in which the decoders read or write, so that its
+    // first sequence straddles that seam. A byte-order mark is only
     // one at the very start, so such inputs are left out.
     if (padding_choice % 64 != 0 || starts_with_mark(data))
         return 0;
-    static const std::size_t pieces[] = {1 << 16, 1 << 18, 1 << 20};
-    const std::size_t piece = pieces[(padding_choice >> 6) % 3];
+    const std::size_t piece = (padding_choice >> 6) % 2 ? utf8_check_piece : output_piece;
     // Whole UTF-32 units of NULs, so UTF-16 and UTF-32 keep their alignment.
     const std::size_t nuls = piece - 4 * ((padding_choice >> 7) % 2);
     static std::map<std::pair<std::string, std::size_t>, std::string> decoded_nuls;

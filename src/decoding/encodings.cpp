@@ -1,0 +1,109 @@
+#include "encodings.h"
+#include "bytetable.h"
+#include "converters.h"
+#include "japanese.h"
+#include "utf16.h"
+#include "utf8.h"
+
+namespace {
+
+// A family of decoders is one piece of code, built for a converter's name
+// where it takes one.
+struct Family
+{
+    const char *name;
+    std::unique_ptr<Decoder> (*make)(const char *converter);
+};
+
+const Family utf8{"utf-8", [](const char *) { return make_utf8_decoder(); }};
+const Family utf16{"utf-16", [](const char *) { return make_utf16_decoder(); }};
+const Family utf32{"utf-32", [](const char *) { return make_utf32_decoder(); }};
+const Family euc_jp{"euc-jp", [](const char *) { return make_euc_jp_decoder(); }};
+const Family iso_2022_jp{"iso-2022-jp", [](const char *) { return make_iso_2022_jp_decoder(); }};
+const Family icu_table{"icu-table", make_icu_table_decoder};
+const Family iconv_table{"iconv-table", make_iconv_table_decoder};
+const Family icu_stream{"icu-stream", make_icu_decoder};
+const Family iconv_stream{"iconv-stream", make_iconv_decoder};
+
+struct Mapping
+{
+    const char *name;   // as the detector reports it
+    const Family &family;
+    const char *converter;   // ICU's or glibc's name, for the families that take one
+};
+
+// Which decoder serves each name the detector reports, and why where it is not the obvious one.
+// Single- and double-byte code pages are decoded through byte tables (fast, and
+// each byte read on its own, so glibc's CP1255 and CP1258 cannot compose
+// combining marks with the letter before). The single-byte tables come from
+// glibc: it leaves unassigned bytes unassigned (ICU fills them with C1
+// controls or look-alikes).
+const Mapping mappings[] = {
+    {"utf-8", utf8, nullptr},                         // the label when the detector names nothing
+    {"ASCII", utf8, nullptr},                         // a subset of UTF-8; stray high bytes become U+FFFD
+    {"UTF-8", utf8, nullptr},
+    {"UTF-16", utf16, nullptr},
+    {"UTF-32", utf32, nullptr},
+    {"SHIFT_JIS", icu_table, "windows-31j"},          // code page 932: NEC and IBM extension characters
+    {"EUC-JP", euc_jp, nullptr},                      // the extensions of both code page 51932 and eucJP-ms
+    {"ISO-2022-JP", iso_2022_jp, nullptr},            // code page 932's extensions, half-width katakana
+    {"EUC-KR", iconv_table, "UHC"},                   // code page 949 is a superset, and what Windows writes
+    {"UHC", iconv_table, "UHC"},                      // glibc's has no private-use single bytes, unlike ICU's
+    {"BIG5", iconv_table, "CP950"},                   // Big5 as Windows writes it, euro sign included
+    {"EUC-TW", iconv_stream, "EUC-TW"},               // all seven CNS 11643 planes
+    {"GB18030", icu_stream, "gb18030"},
+    {"HZ-GB-2312", icu_stream, "HZ"},                 // glibc has no HZ
+    {"ISO-2022-CN", iconv_stream, "ISO-2022-CN-EXT"}, // a superset that also reads the SS2/SS3 planes
+    {"ISO-2022-KR", iconv_stream, "ISO-2022-KR"},     // ASCII outside SO...SI: ICU's gives ₩ for a backslash
+    {"IBM852", iconv_table, "IBM852"},
+    {"IBM855", iconv_table, "IBM855"},
+    {"IBM866", iconv_table, "IBM866"},
+    {"ISO-8859-1", iconv_table, "CP1252"},            // files so named carry Windows quotes and dashes in 0x80-0x9F
+    {"ISO-8859-2", iconv_table, "ISO-8859-2"},
+    {"ISO-8859-3", iconv_table, "ISO-8859-3"},
+    {"ISO-8859-4", iconv_table, "ISO-8859-4"},
+    {"ISO-8859-5", iconv_table, "ISO-8859-5"},
+    {"ISO-8859-6", iconv_table, "ISO-8859-6"},
+    {"ISO-8859-7", iconv_table, "ISO-8859-7"},
+    {"ISO-8859-8", iconv_table, "ISO-8859-8"},
+    {"ISO-8859-9", iconv_table, "CP1254"},            // as ISO-8859-1, for Turkish
+    {"ISO-8859-10", iconv_table, "ISO-8859-10"},
+    {"ISO-8859-11", iconv_table, "CP874"},            // as ISO-8859-1, for Thai
+    {"ISO-8859-13", iconv_table, "ISO-8859-13"},
+    {"ISO-8859-15", iconv_table, "ISO-8859-15"},
+    {"ISO-8859-16", iconv_table, "ISO-8859-16"},
+    {"KOI8-R", iconv_table, "KOI8-R"},
+    {"MAC-CENTRALEUROPE", iconv_table, "MAC-CENTRALEUROPE"},
+    {"MAC-CYRILLIC", iconv_table, "MAC-CYRILLIC"},
+    {"TIS-620", iconv_table, "CP874"},                // Thai with the Windows additions in 0x80-0x9F
+    {"VISCII", iconv_table, "VISCII"},                // ICU has no VISCII
+    {"WINDOWS-1250", iconv_table, "CP1250"},
+    {"WINDOWS-1251", iconv_table, "CP1251"},
+    {"WINDOWS-1252", iconv_table, "CP1252"},
+    {"WINDOWS-1253", iconv_table, "CP1253"},
+    {"WINDOWS-1254", iconv_table, "CP1254"},
+    {"WINDOWS-1255", iconv_table, "CP1255"},
+    {"WINDOWS-1256", iconv_table, "CP1256"},
+    {"WINDOWS-1257", iconv_table, "CP1257"},
+    {"WINDOWS-1258", iconv_table, "CP1258"},
+};
+
+} // namespace
+
+std::vector<Encoding> encodings()
+{
+    std::vector<Encoding> rows;
+    for (const Mapping &mapping : mappings)
+        rows.push_back({mapping.name, mapping.family.name});
+    return rows;
+}
+
+std::unique_ptr<Decoder> make_decoder(const std::string &name)
+{
+    for (const Mapping &mapping : mappings) {
+        if (name == mapping.name)
+            return mapping.family.make(mapping.converter);
+    }
+    // A name newer than this table: glibc knows most encodings by their usual names.
+    return make_iconv_decoder(name.c_str());
+}
