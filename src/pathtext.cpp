@@ -2,10 +2,9 @@
 
 #include <QUrl>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <memory>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +24,9 @@ std::string local_path_bytes(const QUrl &url)
 
 static std::string working_directory()
 {
-    std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
-    return cwd ? std::string(cwd.get()) : std::string();
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? std::string() : cwd.string();
 }
 
 std::string absolute_normal_path(const std::string &path)
@@ -209,7 +209,6 @@ void append_component(QString &shown, std::string_view component)
 QString display_path(const std::string &path)
 {
     QString shown;
-    shown.reserve(int(path.size()));
     const std::string_view bytes = path;
     std::size_t start = 0;
     for (;;) {
