@@ -109,6 +109,10 @@ class X11Desk:
             values[key] = int(value)
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
+    def origin(self, _title, extents):
+        """AT-SPI places windows on the X11 screen itself, frame and all."""
+        return extents.x, extents.y
+
     def resize(self, title, width, height):
         xdotool("windowsize", self.window(title), width, height)
 
@@ -166,6 +170,11 @@ class WaylandDesk:
         view = self.window(title)
         outer, inner, own = view["rect"], view["window_rect"], view["geometry"]
         return outer["x"] + inner["x"], outer["y"] + inner["y"], own["width"], own["height"]
+
+    def origin(self, title, _extents):
+        """A Wayland client does not know where its window is, so AT-SPI places
+        nodes within their window; the compositor knows."""
+        return self.rect(title)[:2]
 
     def resize(self, title, width, height):
         self.session.command('[title="^%s$"] resize set %d %d' % (title, width, height))
@@ -278,11 +287,10 @@ class Screen:
         return texts
 
     def on_desk(self, desk, title, window, node):
-        """The centre of node where the pointer must go. AT-SPI places nodes on
-        the screen under X11 but within their window on Wayland: the offset from
-        the window's own position holds on both."""
-        left, top, _, _ = desk.rect(title)
+        """The centre of node where the pointer must go: its offset from its
+        window, from where the desk has that window."""
         w, e = self.extents(window), self.extents(node)
+        left, top = desk.origin(title, w)
         return left + e.x - w.x + e.width // 2, top + e.y - w.y + e.height // 2
 
     def dialog(self, title):
