@@ -15,10 +15,11 @@ DEB_PACKAGES := dpkg-dev file
 # uchardet's command is what the benchmark compares with; clang and its runtimes build the
 # sanitizer and fuzzing build; lintian, appstream and man-db check the package; the rest serve
 # the desktop test: a virtual display, a window manager, pointer control, a Japanese font,
-# GTK and AT-SPI for Python.
+# GTK and AT-SPI for Python; locales makes the Japanese locale the system's messages are
+# tested in.
 TEST_PACKAGES := $(DEB_PACKAGES) uchardet clang libclang-rt-14-dev lintian appstream man-db \
 	desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils fonts-ipafont-gothic \
-	dbus dbus-x11 at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0
+	dbus dbus-x11 at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 locales
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
@@ -53,6 +54,7 @@ deps:
 
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	@locale -a | grep -qx 'ja_JP\.utf8' || $(SUDO) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 
 # The targets that set the machine up build only once it is ready.
 run: deps

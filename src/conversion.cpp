@@ -97,7 +97,7 @@ void ConverterApp::convert_logging_errors(const std::string &path)
     try {
         convert_file(path);
     } catch (const std::bad_alloc &) {
-        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> out of memory"));
+        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(OsError(ENOMEM).what()));
     } catch (const std::exception &e) {
         log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(e.what()));
     }

@@ -5,10 +5,11 @@
 
 static std::string describe(int error_number)
 {
-    // The English text, whatever the user's locale: the log's data is English.
-    const char *message = strerrordesc_np(error_number);
-    return "[Errno " + std::to_string(error_number) + "] "
-        + (message ? message : "Unknown error " + std::to_string(error_number));
+    // The system's message in the user's language, as the toolkit set the
+    // locale from the environment when it started; under C it is English.
+    char buffer[256];
+    const char *message = strerror_r(error_number, buffer, sizeof buffer);
+    return "[Errno " + std::to_string(error_number) + "] " + QString::fromLocal8Bit(message).toStdString();
 }
 
 OsError::OsError(int error_number)

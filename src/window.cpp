@@ -1,6 +1,8 @@
 #include "converterapp.h"
 #include "pathtext.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -26,6 +28,15 @@ static void make_display_only(QTextEdit *area)
     area->viewport()->setAcceptDrops(false);
 }
 
+// Qt exposes a plain top-level widget as a client area, which AT-SPI calls a
+// "filler"; a screen reader should meet this one as the program's window.
+static QAccessibleInterface *accessible_window(const QString &class_name, QObject *object)
+{
+    if (class_name == QLatin1String(ConverterApp::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 // From this many lines on, a batch replaces the log's whole text, which the
 // text area then lays out a piece at a time while the window stays live;
 // appended lines would all be laid out at once before it can repaint.
@@ -37,6 +48,9 @@ ConverterApp::ConverterApp(QWidget *parent)
     setWindowTitle(QStringLiteral("ペルノラ"));
     setFixedSize(500, 350);
     setAcceptDrops(true);
+    static const bool window_role_known = (QAccessible::installFactory(accessible_window), true);
+    Q_UNUSED(window_role_known);
+    setAccessibleDescription(QStringLiteral("ドロップしたテキストファイルを UTF-8 に変換したコピーとして保存します"));
 
     auto *layout = new QVBoxLayout;
 
@@ -47,6 +61,8 @@ ConverterApp::ConverterApp(QWidget *parent)
     paths_box = new QTextEdit;
     paths_box->setObjectName(QStringLiteral("paths_box"));
     make_display_only(paths_box);
+    paths_box->setAccessibleName(QStringLiteral("ファイル一覧"));
+    paths_box->setAccessibleDescription(QStringLiteral("ドロップしたファイルの一覧です。1 行に 1 つのファイルが表示されます。"));
     layout->addWidget(paths_box);
 
     convert_button = new QPushButton(QStringLiteral("UTF-8に変換して保存"));
@@ -57,6 +73,8 @@ ConverterApp::ConverterApp(QWidget *parent)
     log_box = new QTextEdit;
     log_box->setObjectName(QStringLiteral("log_box"));
     make_display_only(log_box);
+    log_box->setAccessibleName(QStringLiteral("ログ"));
+    log_box->setAccessibleDescription(QStringLiteral("ドロップと変換の記録です。1 件ごとに 1 行が加わります。"));
     connect(log_box->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConverterApp::log_scrolled);
     connect(log_box->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ConverterApp::log_range_changed);
     layout->addWidget(log_box);

@@ -143,7 +143,7 @@ void tst_HugeFile::out_of_memory_fails_only_that_file()
 
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
     QVERIFY2(lines.size() >= 5, qPrintable(lines.join('\n')));
-    QCOMPARE(lines[2], "エラー: " + QString::fromStdString(big) + " -> out of memory");
+    QCOMPARE(lines[2], "エラー: " + QString::fromStdString(big) + " -> [Errno 12] Cannot allocate memory");
     QCOMPARE(lines[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), dir.path()));
     QCOMPARE(lines[4], QString("完了"));
 }

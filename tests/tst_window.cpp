@@ -1,6 +1,7 @@
 #include "converterapp.h"
 #include "testutil.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLayout>
@@ -31,6 +32,8 @@ private slots:
     void log_view_follows_the_end_unless_scrolled_away_data();
     void log_view_follows_the_end_unless_scrolled_away();
     void text_areas_keep_no_undo_history();
+    void screen_readers_tell_the_areas_apart_data();
+    void screen_readers_tell_the_areas_apart();
 
 private:
     std::string file(const char *name);
@@ -233,6 +236,36 @@ void tst_Window::text_areas_keep_no_undo_history()
         QVERIFY(!area->isUndoRedoEnabled());
         QCOMPARE(area->document()->availableUndoSteps(), 0);
     }
+}
+
+void tst_Window::screen_readers_tell_the_areas_apart_data()
+{
+    QTest::addColumn<QString>("object");   // empty for the window itself
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("window") << QString() << int(QAccessible::Window) << "ペルノラ"
+                            << "ドロップしたテキストファイルを UTF-8 に変換したコピーとして保存します";
+    QTest::newRow("paths_box") << "paths_box" << int(QAccessible::EditableText) << "ファイル一覧"
+                               << "ドロップしたファイルの一覧です。1 行に 1 つのファイルが表示されます。";
+    QTest::newRow("log_box") << "log_box" << int(QAccessible::EditableText) << "ログ"
+                             << "ドロップと変換の記録です。1 件ごとに 1 行が加わります。";
+}
+
+void tst_Window::screen_readers_tell_the_areas_apart()
+{
+    QFETCH(QString, object);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    ConverterApp window;
+    QWidget *widget = object.isEmpty() ? &window : window.findChild<QWidget *>(object);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 QTEST_MAIN(tst_Window)
