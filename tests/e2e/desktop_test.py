@@ -235,7 +235,11 @@ def drag(desk, source, x, y):
     for i in range(1, 25):
         desk.move_to(sx + (x - sx) * i // 24, sy + (y - sy) * i // 24)
         time.sleep(0.05)
-    time.sleep(0.5)
+    # Hovering as a hand does gives the two programs time to agree on the drop
+    # even on a busy machine.
+    for dx in (2, -2, 2, -2, 0):
+        desk.move_to(x + dx, y)
+        time.sleep(0.2)
     desk.button(False)
 
 
@@ -247,7 +251,16 @@ class Screen:
         self.atspi = pyatspi
         self.app = wait_for("pernora on the accessibility bus", self.find_app)
 
+    @staticmethod
+    def catch_up():
+        """Takes in the accessibility bus's news of windows and programs come
+        and gone, which the test, having no main loop of its own, hears only so."""
+        from gi.repository import GLib
+        while GLib.MainContext.default().iteration(False):
+            pass
+
     def find_app(self):
+        self.catch_up()
         desktop = self.atspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
@@ -294,8 +307,11 @@ class Screen:
         return left + e.x - w.x + e.width // 2, top + e.y - w.y + e.height // 2
 
     def dialog(self, title):
-        return wait_for("the %s box on the accessibility bus" % title,
-                        lambda: next((w for w in self.app if w is not None and w.name == title), None))
+        def shown():
+            self.catch_up()
+            return next((w for w in self.app if w is not None and w.name == title), None)
+
+        return wait_for("the %s box on the accessibility bus" % title, shown)
 
     def buttons(self, under):
         return self.all(self.atspi.ROLE_PUSH_BUTTON, under)
@@ -419,7 +435,10 @@ def scenario(session, desk, pernora, home, screenshot, locale):
     check(any(line.startswith(error) for line in log.split("\n")),
           "a copy that cannot be made is logged with the reason in the user's language: " + error + "…'")
     check_accessible_names(screen)
-    return program
+    left, top, _, _ = desk.rect("ペルノラ")
+    places = {name: (x - left, y - top) for name, (x, y) in
+              (("list", centre(paths_area)), ("button", centre(screen.button("UTF-8に変換して保存"))))}
+    return program, places
 
 
 def check_accessible_names(screen):
@@ -433,7 +452,7 @@ def run_x11(pernora, home, screenshot, scale, locale):
     with sessions.X11Session({"LANG": locale, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as session:
         os.environ.update(session.env)
         desk = X11Desk(session)
-        program = scenario(session, desk, pernora, home, screenshot, locale)
+        program, _ = scenario(session, desk, pernora, home, screenshot, locale)
         if scale == 2:
             # On a screen of twice the density the window keeps its size in logical pixels.
             program.terminate()
@@ -442,6 +461,41 @@ def run_x11(pernora, home, screenshot, scale, locale):
             wait_for("the window at 192 dpi", lambda: desk.is_shown("ペルノラ") and desk.rect("ペルノラ")[2] != 500,
                      timeout=20)
             check(desk.rect("ペルノラ")[2:] == (1000, 700), "at 192 dpi the window is 1000x700 device pixels")
+
+
+def report_xwayland(session, desk, pernora, folder, places):
+    """How the program fares through XWayland in the same compositor, as on
+    GNOME, where Qt 5 programs use X11 unless told otherwise. Reported only:
+    that part is the compositor's, not the program's. Qt does not always reach
+    the accessibility bus there, so the pointer goes where the native window
+    had the list and the button, and the folder shows whether the drop came."""
+    def note(text):
+        print("note - XWayland at scale %d: %s" % (session.scale, text))
+
+    try:
+        env = dict(session.env, QT_QPA_PLATFORM="xcb", DISPLAY=session.xwayland_display())
+        session.start([pernora], env=env, cwd=folder)
+        view = wait_for("the window through XWayland",
+                        lambda: next((v for v in session.views() if v.get("shell") == "xwayland"), None))
+        note("the window is an X11 window (shell %s), %dx%d" % (view["shell"], *desk.rect("ペルノラ")[2:]))
+        desk.resize("ペルノラ", 800, 600)
+        time.sleep(1)
+        frame = desk.window("ペルノラ")["rect"]
+        note("asked to resize to 800x600, the window is %dx%d in a frame of %dx%d"
+             % (*desk.rect("ペルノラ")[2:], frame["width"], frame["height"]))
+        desk.resize("ペルノラ", 500, 350)
+        desk.place("ペルノラ", 40, 40)
+        left, top, _, _ = desk.rect("ペルノラ")
+        drag(desk, "drag-source-1", left + places["list"][0], top + places["list"][1])
+        copies = len(os.listdir(folder))
+        desk.pointer.click(left + places["button"][0], top + places["button"][1])
+        box = wait_for("a box through XWayland", lambda: next(
+            (title for title in ("完了", "情報") if desk.is_shown(title)), None))
+        made = len(os.listdir(folder)) - copies
+        note("a drag from a native Wayland window delivered %s: the button opened the %s box, %d copies made"
+             % ("its files" if made else "nothing", box, made))
+    except Exception as e:  # noqa: BLE001 - nothing here may fail the test
+        note("could not be tried to the end: %s" % e)
 
 
 def run_wayland(pernora, home, screenshot, scale, locale):
@@ -453,7 +507,10 @@ def run_wayland(pernora, home, screenshot, scale, locale):
     with session:
         os.environ.update(session.env)
         desk = WaylandDesk(session)
-        scenario(session, desk, pernora, home, screenshot, locale)
+        program, places = scenario(session, desk, pernora, home, screenshot, locale)
+        program.terminate()
+        program.wait(10)
+        report_xwayland(session, desk, pernora, os.path.join(home, "書類"), places)
         check(png_size(screenshot) == (500 * scale, 350 * scale),
               "the screenshot is %dx%d pixels" % (500 * scale, 350 * scale))
     return 0

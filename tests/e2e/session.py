@@ -45,7 +45,8 @@ class Session:
         self.runtime_dir = tempfile.mkdtemp(prefix="pernora-session-")
         self.env = dict(os.environ, LANG="C.UTF-8", XDG_RUNTIME_DIR=self.runtime_dir)
         self.env.update(environment or {})
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "GDK_BACKEND", "SWAYSOCK", "XAUTHORITY"):
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "GDK_BACKEND", "SWAYSOCK", "XAUTHORITY",
+                     "LC_ALL", "LC_MESSAGES", "LANGUAGE"):
             self.env.pop(name, None)
         self.bus_pid = None
         try:

@@ -124,8 +124,9 @@ class VirtualPointer:
 
     def click(self, x, y):
         self.move_to(x, y)
-        time.sleep(0.1)
+        time.sleep(0.2)
         self.button(PRESSED)
+        time.sleep(0.1)
         self.button(RELEASED)
 
     def close(self):
