@@ -103,11 +103,15 @@ class X11Desk:
         return bool(xdotool("search", "--onlyvisible", "--name", "^" + title + "$"))
 
     def rect(self, title):
-        values = {}
-        for line in xdotool("getwindowgeometry", "--shell", self.window(title)).splitlines():
-            key, _, value = line.partition("=")
-            values[key] = int(value)
-        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+        """Where the window's content is on the screen; xdotool's own answer
+        counts the window manager's title bar twice."""
+        import gi
+        gi.require_version("Gdk", "3.0")
+        gi.require_version("GdkX11", "3.0")
+        from gi.repository import Gdk, GdkX11
+        window = GdkX11.X11Window.foreign_new_for_display(Gdk.Display.get_default(), int(self.window(title)))
+        _, x, y = window.get_origin()
+        return x, y, window.get_width(), window.get_height()
 
     def origin(self, _title, extents):
         """AT-SPI places windows on the X11 screen itself, frame and all."""
@@ -126,7 +130,11 @@ class X11Desk:
         xdotool("mousedown" if pressed else "mouseup", 1)
 
     def close_box(self, title, _screen):
-        xdotool("key", "--window", self.window(title), "Return")
+        # A real key press, to the box with the focus: a key sent to a window
+        # (XSendEvent) closes the box too, but leaves the program refusing the
+        # next drop.
+        xdotool("windowactivate", "--sync", self.window(title))
+        xdotool("key", "Return")
 
     def check_platform(self):
         """Nothing to add on X11: the size checks say it all."""
@@ -456,6 +464,7 @@ def run_x11(pernora, home, screenshot, scale, locale):
         if scale == 2:
             # On a screen of twice the density the window keeps its size in logical pixels.
             program.terminate()
+            program.wait(10)
             subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", text=True, check=True, env=session.env)
             session.start([pernora], cwd=home)
             wait_for("the window at 192 dpi", lambda: desk.is_shown("ペルノラ") and desk.rect("ペルノラ")[2] != 500,
