@@ -497,12 +497,17 @@ def report_xwayland(session, desk, pernora, folder, places):
         left, top, _, _ = desk.rect("ペルノラ")
         drag(desk, "drag-source-1", left + places["list"][0], top + places["list"][1])
         copies = len(os.listdir(folder))
-        desk.pointer.click(left + places["button"][0], top + places["button"][1])
-        box = wait_for("a box through XWayland", lambda: next(
-            (title for title in ("完了", "情報") if desk.is_shown(title)), None))
+        for clicks in (1, 2):
+            desk.pointer.click(left + places["button"][0], top + places["button"][1])
+            try:
+                box = wait_for("a box through XWayland", lambda: next(
+                    (title for title in ("完了", "情報") if desk.is_shown(title)), None), timeout=10)
+                break
+            except AssertionError:
+                box = None
         made = len(os.listdir(folder)) - copies
-        note("a drag from a native Wayland window delivered %s: the button opened the %s box, %d copies made"
-             % ("its files" if made else "nothing", box, made))
+        note("a drag from a native Wayland window delivered %s: %d click(s) on the button, %s box, %d copies made"
+             % ("its files" if made else "nothing", clicks, box or "no", made))
     except Exception as e:  # noqa: BLE001 - nothing here may fail the test
         note("could not be tried to the end: %s" % e)
 
