@@ -110,8 +110,11 @@ class X11Desk:
         gi.require_version("GdkX11", "3.0")
         from gi.repository import Gdk, GdkX11
         window = GdkX11.X11Window.foreign_new_for_display(Gdk.Display.get_default(), int(self.window(title)))
+        # GDK keeps a window it has seen, and a new program can get the same X
+        # id: both calls here ask the X server afresh.
         _, x, y = window.get_origin()
-        return x, y, window.get_width(), window.get_height()
+        _, _, width, height = window.get_geometry()
+        return x, y, width, height
 
     def origin(self, _title, extents):
         """AT-SPI places windows on the X11 screen itself, frame and all."""
@@ -467,9 +470,9 @@ def run_x11(pernora, home, screenshot, scale, locale):
             program.wait(10)
             subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", text=True, check=True, env=session.env)
             session.start([pernora], cwd=home)
-            wait_for("the window at 192 dpi", lambda: desk.is_shown("ペルノラ") and desk.rect("ペルノラ")[2] != 500,
-                     timeout=20)
-            check(desk.rect("ペルノラ")[2:] == (1000, 700), "at 192 dpi the window is 1000x700 device pixels")
+            desk.window("ペルノラ")
+            size = desk.rect("ペルノラ")[2:]
+            check(size == (1000, 700), "at 192 dpi the window is 1000x700 device pixels (%dx%d)" % size)
 
 
 def report_xwayland(session, desk, pernora, folder, places):
