@@ -28,6 +28,7 @@ import time
 import urllib.parse
 
 import session as sessions
+import virtual_pointer
 from session import wait_for
 
 # Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, and what each must become.
@@ -154,7 +155,6 @@ class WaylandDesk:
     """Windows of a sway session through its tree and commands, and a virtual pointer on its seat."""
 
     def __init__(self, session):
-        import virtual_pointer
         self.session = session
         self.pointer = virtual_pointer.VirtualPointer(virtual_pointer.socket_path(session.env),
                                                       session.width, session.height)
@@ -198,11 +198,11 @@ class WaylandDesk:
         self.pointer.move_to(x, y)
 
     def button(self, pressed):
-        self.pointer.button(int(pressed))
+        self.pointer.button(virtual_pointer.PRESSED if pressed else virtual_pointer.RELEASED)
 
     def close_box(self, title, screen):
         box = screen.dialog(title)
-        self.pointer.click(*screen.on_desk(self, title, box, screen.buttons(box)[0]))
+        click(self, *screen.on_desk(self, title, box, screen.buttons(box)[0]))
 
     def save_picture(self, rect, path):
         x, y, width, height = rect
@@ -234,6 +234,14 @@ class WaylandDesk:
 def png_size(path):
     with open(path, "rb") as f:
         return struct.unpack(">II", f.read(24)[16:24])
+
+
+def click(desk, x, y):
+    desk.move_to(x, y)
+    time.sleep(0.2)
+    desk.button(True)
+    time.sleep(0.1)
+    desk.button(False)
 
 
 def drag(desk, source, x, y):
@@ -382,11 +390,7 @@ def check_fixed_size(desk, scale):
 
 
 def convert_and_close(desk, screen):
-    x, y = screen.on_desk(desk, "ペルノラ", screen.window(), screen.button("UTF-8に変換して保存"))
-    desk.move_to(x, y)
-    time.sleep(0.1)
-    desk.button(True)
-    desk.button(False)
+    click(desk, *screen.on_desk(desk, "ペルノラ", screen.window(), screen.button("UTF-8に変換して保存")))
     desk.window("完了")
     _, log = screen.texts()
     desk.close_box("完了", screen)
@@ -501,7 +505,7 @@ def report_xwayland(session, desk, pernora, folder, places):
         drag(desk, "drag-source-1", left + places["list"][0], top + places["list"][1])
         copies = len(os.listdir(folder))
         for clicks in (1, 2):
-            desk.pointer.click(left + places["button"][0], top + places["button"][1])
+            click(desk, left + places["button"][0], top + places["button"][1])
             try:
                 box = wait_for("a box through XWayland", lambda: next(
                     (title for title in ("完了", "情報") if desk.is_shown(title)), None), timeout=10)
@@ -509,8 +513,12 @@ def report_xwayland(session, desk, pernora, folder, places):
             except AssertionError:
                 box = None
         made = len(os.listdir(folder)) - copies
-        note("a drag from a native Wayland window delivered %s: %d click(s) on the button, %s box, %d copies made"
-             % ("its files" if made else "nothing", clicks, box or "no", made))
+        if box is None:
+            note("after a drag from a native Wayland window, %d clicks on the button opened no box: "
+                 "the pointer did not reach the window" % clicks)
+        else:
+            note("after a drag from a native Wayland window, click %d on the button opened the %s box, %d copies "
+                 "made: the drop %s" % (clicks, box, made, "arrived" if made else "did not arrive"))
     except Exception as e:  # noqa: BLE001 - nothing here may fail the test
         note("could not be tried to the end: %s" % e)
 

@@ -22,7 +22,7 @@ MANAGER_CREATE_VIRTUAL_POINTER = 0
 POINTER_MOTION_ABSOLUTE, POINTER_BUTTON, POINTER_FRAME = 1, 2, 4
 
 BUTTON_LEFT = 0x110  # BTN_LEFT of linux/input-event-codes.h
-RELEASED, PRESSED = 0, 1
+RELEASED, PRESSED = 0, 1  # wl_pointer.button_state
 
 
 def uint(value):
@@ -121,13 +121,6 @@ class VirtualPointer:
 
     def button(self, state):
         self.event(POINTER_BUTTON, uint(BUTTON_LEFT) + uint(state))
-
-    def click(self, x, y):
-        self.move_to(x, y)
-        time.sleep(0.2)
-        self.button(PRESSED)
-        time.sleep(0.1)
-        self.button(RELEASED)
 
     def close(self):
         self.socket.close()
