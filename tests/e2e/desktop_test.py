@@ -554,7 +554,8 @@ def main(platform, scale, locale, pernora, screenshot):
         return run_wayland(pernora, home, screenshot, scale, locale)
     finally:
         if scratch:
-            os.chmod(os.path.join(home, "読み取り専用"), 0o755)
+            for folder, _, _ in os.walk(scratch):
+                os.chmod(folder, 0o755)
             shutil.rmtree(scratch, ignore_errors=True)
 
 
