@@ -1,22 +1,35 @@
 #!/usr/bin/python3
-"""Drives the real program on a virtual X display, as a user at a Linux desktop would.
+"""Drives the real program on a desktop of its own, as a user at a Linux desktop would.
 
-A small GTK window (another toolkit, in a process of its own) is the drag
-source: xdotool moves the real pointer to drag file URLs from it onto the
-program's window, XDND carries them over, and the window's text is read back
-through the accessibility bus (AT-SPI) the way a screen reader reads it.
+Small GTK windows (another toolkit, in processes of their own) are the drag
+sources: the real pointer drags file URLs from them onto the program's window,
+the display server carries them over (XDND on X11, wl_data_device on
+Wayland), and the window's text is read back through the accessibility bus
+(AT-SPI) the way a screen reader reads it.
 
-    desktop_test.py PERNORA SCREENSHOT.png
+    desktop_test.py x11|wayland SCALE LOCALE PERNORA SCREENSHOT.png
+
+On X11 the program runs on Xvfb under openbox, moved by xdotool, and SCALE 2
+restarts it at 192 dpi. On Wayland it runs natively on sway's headless backend
+with the output at SCALE, the pointer is a virtual one of the compositor's
+seat, and the same run through XWayland is reported without failing on it.
+As root, the session and the programs run as an unprivileged user.
 """
 
 import os
+import pwd
+import re
 import shutil
-import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.parse
+
+import session as sessions
+import virtual_pointer
+from session import wait_for
 
 # Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, and what each must become.
 SAMPLES = {
@@ -26,6 +39,15 @@ SAMPLES = {
     "住所録.csv": (b"\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa4\xc7\xa4\xb9\xa1\xa3\n" * 8,
                 "日本語のテキストです。\n" * 8),
 }
+
+# glibc's text for EACCES in each locale the test runs under.
+PERMISSION_DENIED = {"C.UTF-8": "Permission denied", "ja_JP.UTF-8": "許可がありません"}
+
+# Where the drag sources stand, right of the program's window at (40, 40).
+SOURCES = {"drag-source-text": (620, 30), "drag-source-1": (620, 210), "drag-source-2": (620, 390),
+           "drag-source-read-only": (620, 570)}
+
+UNPRIVILEGED_USER = "nobody"
 
 
 def run_drag_source(title, x, y, uris):
@@ -61,89 +83,183 @@ def run_drag_source(title, x, y, uris):
     Gtk.main()
 
 
-class Desktop:
-    """Xvfb, a session bus with the accessibility bus, and openbox."""
-
-    def __init__(self):
-        self.processes = []
-        read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                   pass_fds=(write_end,))
-        os.close(write_end)
-        display = b""
-        while not display.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            display += chunk
-        os.close(read_end)
-        self.env = dict(os.environ, DISPLAY=":" + display.decode().strip(), LANG="C.UTF-8",
-                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
-        self.bus_pid = int(bus[1])
-        os.environ.update(self.env)
-        self.start(["openbox"])
-        time.sleep(1)
-
-    def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=getattr(self, "env", None), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, **kwargs)
-        self.processes.append(process)
-        return process
-
-    def close(self):
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        os.kill(self.bus_pid, signal.SIGTERM)
-
-
 def xdotool(*args):
     return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True).stdout.strip()
 
 
-def wait_for(what, probe, timeout=20):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError("timed out waiting for " + what)
+class X11Desk:
+    """Windows and the pointer of an X11 session, through xdotool."""
+
+    def __init__(self, session):
+        self.session = session
+
+    def start_program(self, pernora, folder):
+        return self.session.start([pernora], cwd=folder)
+
+    def window(self, title):
+        return wait_for("window " + title,
+                        lambda: xdotool("search", "--onlyvisible", "--name", "^" + title + "$").split()[:1])[0]
+
+    def is_shown(self, title):
+        return bool(xdotool("search", "--onlyvisible", "--name", "^" + title + "$"))
+
+    def rect(self, title):
+        """Where the window's content is on the screen; xdotool's own answer
+        counts the window manager's title bar twice."""
+        import gi
+        gi.require_version("Gdk", "3.0")
+        gi.require_version("GdkX11", "3.0")
+        from gi.repository import Gdk, GdkX11
+        window = GdkX11.X11Window.foreign_new_for_display(Gdk.Display.get_default(), int(self.window(title)))
+        # GDK keeps a window it has seen, and a new program can get the same X
+        # id: both calls here ask the X server afresh.
+        _, x, y = window.get_origin()
+        _, _, width, height = window.get_geometry()
+        return x, y, width, height
+
+    def origin(self, _title, extents):
+        """AT-SPI places windows on the X11 screen itself, frame and all."""
+        return extents.x, extents.y
+
+    def resize(self, title, width, height):
+        xdotool("windowsize", self.window(title), width, height)
+
+    def place(self, title, x, y):
+        xdotool("windowmove", self.window(title), x, y)
+
+    def move_to(self, x, y):
+        xdotool("mousemove", x, y)
+
+    def button(self, pressed):
+        xdotool("mousedown" if pressed else "mouseup", 1)
+
+    def close_box(self, title, _screen):
+        # A real key press, to the box with the focus: a key sent to a window
+        # (XSendEvent) closes the box too, but leaves the program refusing the
+        # next drop.
+        xdotool("windowactivate", "--sync", self.window(title))
+        xdotool("key", "Return")
+
+    def check_platform(self):
+        """Nothing to add on X11: the size checks say it all."""
+
+    def save_picture(self, rect, path):
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), *rect)
+        pixbuf.savev(path, "png", [], [])
 
 
-def window_named(name):
-    return wait_for("window " + name, lambda: xdotool("search", "--onlyvisible", "--name", "^" + name + "$").split()[:1])[0]
+class WaylandDesk:
+    """Windows of a sway session through its tree and commands, and a virtual pointer on its seat."""
+
+    def __init__(self, session):
+        self.session = session
+        self.pointer = virtual_pointer.VirtualPointer(virtual_pointer.socket_path(session.env),
+                                                      session.width, session.height)
+        self.protocol_log = os.path.join(session.runtime_dir, "pernora-wayland.log")
+
+    def start_program(self, pernora, folder):
+        # The client's own record of what it sends shows the buffers it draws.
+        env = dict(self.session.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        with open(self.protocol_log, "wb") as log:
+            return self.session.start([pernora], env=env, cwd=folder, stderr=log)
+
+    def view(self, title):
+        return next((v for v in self.session.views() if v.get("name") == title and v.get("visible")), None)
+
+    def window(self, title):
+        return wait_for("window " + title, lambda: self.view(title))
+
+    def is_shown(self, title):
+        return self.view(title) is not None
+
+    def rect(self, title):
+        """Where the window's content starts, and the size the window itself gave its surface,
+        which can be less than sway's frame around it."""
+        view = self.window(title)
+        outer, inner, own = view["rect"], view["window_rect"], view["geometry"]
+        return outer["x"] + inner["x"], outer["y"] + inner["y"], own["width"], own["height"]
+
+    def origin(self, title, _extents):
+        """A Wayland client does not know where its window is, so AT-SPI places
+        nodes within their window; the compositor knows."""
+        return self.rect(title)[:2]
+
+    def resize(self, title, width, height):
+        self.session.command('[title="^%s$"] resize set %d %d' % (title, width, height))
+
+    def place(self, title, x, y):
+        self.window(title)
+        self.session.command('[title="^%s$"] move position %d %d' % (title, x, y))
+
+    def move_to(self, x, y):
+        self.pointer.move_to(x, y)
+
+    def button(self, pressed):
+        self.pointer.button(virtual_pointer.PRESSED if pressed else virtual_pointer.RELEASED)
+
+    def close_box(self, title, screen):
+        box = screen.dialog(title)
+        click(self, *screen.on_desk(self, title, box, screen.buttons(box)[0]))
+
+    def save_picture(self, rect, path):
+        x, y, width, height = rect
+        with open(path, "wb") as f:
+            subprocess.run(["grim", "-g", "%d,%d %dx%d" % (x, y, width, height), "-"],
+                           env=self.session.env, stdout=f, check=True)
+
+    def check_platform(self):
+        views = self.session.views()
+        check(any(v.get("app_id") == "pernora" and v.get("shell") == "xdg_shell" for v in views),
+              "the window is a native xdg_shell window with app_id pernora")
+        check(not any(v.get("shell") == "xwayland" for v in views) and "DISPLAY" not in self.session.env,
+              "no X11 window and no DISPLAY: nothing goes through XWayland")
+        scale = self.session.scale
+        sizes, scales = self.buffers()
+        check(sizes == {(500 * scale, 350 * scale)} and scales == {scale},
+              "every buffer the window drew is %dx%d device pixels at buffer scale %d"
+              % (500 * scale, 350 * scale, scale))
+
+    def buffers(self):
+        """The sizes of the buffers the program created and the scales it set, from its protocol log."""
+        with open(self.protocol_log, errors="replace") as f:
+            log = f.read()
+        sizes = {(int(w), int(h)) for w, h in re.findall(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),", log)}
+        scales = {int(s) for s in re.findall(r"set_buffer_scale\((\d+)\)", log)}
+        return sizes, scales
 
 
-def geometry(window):
-    values = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        values[key] = int(value)
-    return values
+def png_size(path):
+    with open(path, "rb") as f:
+        return struct.unpack(">II", f.read(24)[16:24])
 
 
-def drag(source, x, y):
+def click(desk, x, y):
+    desk.move_to(x, y)
+    time.sleep(0.2)
+    desk.button(True)
+    time.sleep(0.1)
+    desk.button(False)
+
+
+def drag(desk, source, x, y):
     """Presses on the source window, moves the real pointer in steps and releases at (x, y)."""
-    g = geometry(source)
-    sx, sy = g["X"] + g["WIDTH"] // 2, g["Y"] + g["HEIGHT"] // 2
-    xdotool("mousemove", sx, sy)
+    left, top, width, height = desk.rect(source)
+    sx, sy = left + width // 2, top + height // 2
+    desk.move_to(sx, sy)
     time.sleep(0.3)
-    xdotool("mousedown", 1)
+    desk.button(True)
     for i in range(1, 25):
-        xdotool("mousemove", sx + (x - sx) * i // 24, sy + (y - sy) * i // 24)
+        desk.move_to(sx + (x - sx) * i // 24, sy + (y - sy) * i // 24)
         time.sleep(0.05)
-    time.sleep(0.5)
-    xdotool("mouseup", 1)
-    time.sleep(1)
+    # Hovering as a hand does gives the two programs time to agree on the drop
+    # even on a busy machine.
+    for dx in (2, -2, 2, -2, 0):
+        desk.move_to(x + dx, y)
+        time.sleep(0.2)
+    desk.button(False)
 
 
 class Screen:
@@ -154,7 +270,16 @@ class Screen:
         self.atspi = pyatspi
         self.app = wait_for("pernora on the accessibility bus", self.find_app)
 
+    @staticmethod
+    def catch_up():
+        """Takes in the accessibility bus's news of windows and programs come
+        and gone, which the test, having no main loop of its own, hears only so."""
+        from gi.repository import GLib
+        while GLib.MainContext.default().iteration(False):
+            pass
+
     def find_app(self):
+        self.catch_up()
         desktop = self.atspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
@@ -162,7 +287,7 @@ class Screen:
                 return app
         return None
 
-    def all(self, role):
+    def all(self, role, under=None):
         found = []
 
         def walk(node):
@@ -173,14 +298,18 @@ class Screen:
             for i in range(node.childCount):
                 walk(node.getChildAtIndex(i))
 
-        walk(self.app)
+        walk(under or self.app)
         return found
+
+    def window(self):
+        return self.app.getChildAtIndex(0)
+
+    def extents(self, node):
+        return node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
 
     def areas(self):
         """The path list and the log, top to bottom."""
-        areas = self.all(self.atspi.ROLE_TEXT)
-        areas.sort(key=lambda a: a.queryComponent().getExtents(self.atspi.DESKTOP_COORDS).y)
-        return areas
+        return sorted(self.all(self.atspi.ROLE_TEXT), key=lambda a: self.extents(a).y)
 
     def texts(self):
         texts = []
@@ -189,23 +318,25 @@ class Screen:
             texts.append(text.getText(0, text.characterCount))
         return texts
 
-    def centre_of(self, node):
-        e = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
-        return e.x + e.width // 2, e.y + e.height // 2
+    def on_desk(self, desk, title, window, node):
+        """The centre of node where the pointer must go: its offset from its
+        window, from where the desk has that window."""
+        w, e = self.extents(window), self.extents(node)
+        left, top = desk.origin(title, w)
+        return left + e.x - w.x + e.width // 2, top + e.y - w.y + e.height // 2
 
-    def save_picture(self, path):
-        """Saves what the program's window shows as a PNG."""
-        import gi
-        gi.require_version("Gdk", "3.0")
-        from gi.repository import Gdk
-        frame = self.app.getChildAtIndex(0)
-        e = frame.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
-        pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), e.x, e.y, e.width, e.height)
-        pixbuf.savev(path, "png", [], [])
-        print("ok - screenshot saved to", path)
+    def dialog(self, title):
+        def shown():
+            self.catch_up()
+            return next((w for w in self.app if w is not None and w.name == title), None)
+
+        return wait_for("the %s box on the accessibility bus" % title, shown)
+
+    def buttons(self, under):
+        return self.all(self.atspi.ROLE_PUSH_BUTTON, under)
 
     def button(self, name):
-        return next(b for b in self.all(self.atspi.ROLE_PUSH_BUTTON) if b.name == name)
+        return next(b for b in self.buttons(self.window()) if b.name == name)
 
 
 def check(condition, message):
@@ -214,102 +345,270 @@ def check(condition, message):
     print("ok -", message)
 
 
-def home_like_folder():
-    """A folder the screenshot shows as a user's own, /home/user/書類, and the
-    temporary directory to remove afterwards, if any.
+def write_samples(folder):
+    for name, (data, _) in SAMPLES.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return [os.path.join(folder, name) for name in SAMPLES]
 
-    As root the test runs in a mount namespace of its own, where /home is an
-    empty tmpfs that nothing outside sees and that goes with the test;
-    otherwise the folder is made in a temporary directory."""
-    unshare = ["unshare", "--mount", "--propagation", "private"]
-    if os.geteuid() == 0 and os.environ.get("PERNORA_E2E_NAMESPACE") != "1" and shutil.which("unshare") \
-            and subprocess.run(unshare + ["mount", "-t", "tmpfs", "tmpfs", "/home"], capture_output=True).returncode == 0:
-        os.environ["PERNORA_E2E_NAMESPACE"] = "1"
-        os.execvp("unshare", unshare + [sys.executable, *sys.argv])
-    if os.environ.get("PERNORA_E2E_NAMESPACE") == "1":
-        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", "/home"], check=True)
-        base, scratch = "/home", None
-    else:
-        base = scratch = tempfile.mkdtemp(prefix="pernora-e2e-")
-    folder = os.path.join(base, "user", "書類")
+
+def read_only_sample(home):
+    """A file in a folder the user cannot write to, so its copy cannot be made."""
+    folder = os.path.join(home, "読み取り専用")
     os.makedirs(folder)
-    return folder, scratch
+    path = os.path.join(folder, "報告.txt")
+    with open(path, "w") as f:
+        f.write("報告\n")
+    os.chmod(folder, 0o555)
+    return path
 
 
-def main():
-    pernora, screenshot = sys.argv[1], sys.argv[2]
-    folder, scratch = home_like_folder()
-    desktop = Desktop()
+def uris_of(paths):
+    return ["file://" + urllib.parse.quote(p) for p in paths]
+
+
+def start_sources(session, desk, uri_lists):
+    me = [sys.executable, os.path.abspath(__file__), "--source"]
+    env = dict(session.env, GDK_BACKEND="x11" if session.platform == "xcb" else "wayland")
+    for title, uris in uri_lists.items():
+        x, y = SOURCES[title]
+        session.start(me + [title, str(x), str(y)] + uris, env=env)
+    for title, (x, y) in SOURCES.items():
+        desk.window(title)
+        if desk.rect(title)[:2] != (x, y):
+            desk.place(title, x, y)
+
+
+def check_fixed_size(desk, scale):
+    check(desk.rect("ペルノラ")[2:] == (500, 350), "the window is 500x350 logical pixels at scale %d" % scale)
+    desk.resize("ペルノラ", 800, 600)
+    # A resize that is obeyed takes effect within this; one refused never does.
+    time.sleep(1)
+    check(desk.rect("ペルノラ")[2:] == (500, 350), "the window keeps its size when asked to resize")
+    # sway grows its frame around the window all the same; asked back, it fits the window again.
+    desk.resize("ペルノラ", 500, 350)
+
+
+def convert_and_close(desk, screen):
+    click(desk, *screen.on_desk(desk, "ペルノラ", screen.window(), screen.button("UTF-8に変換して保存")))
+    desk.window("完了")
+    _, log = screen.texts()
+    desk.close_box("完了", screen)
+    wait_for("the 完了 box to close", lambda: not desk.is_shown("完了"))
+    return log
+
+
+def scenario(session, desk, pernora, home, screenshot, locale):
+    """Drops files as a user would, converts them and checks what the window and the folder show."""
+    folder = os.path.join(home, "書類")
+    os.makedirs(folder)
+    paths = write_samples(folder)
+    unwritable = read_only_sample(home)
+
+    program = desk.start_program(pernora, folder)
+    desk.window("ペルノラ")
+    check_fixed_size(desk, session.scale)
+    desk.check_platform()
+    desk.place("ペルノラ", 40, 40)
+    start_sources(session, desk, {"drag-source-text": uris_of(paths), "drag-source-1": uris_of(paths[:2]),
+                                  "drag-source-2": uris_of(paths[2:]),
+                                  "drag-source-read-only": uris_of([unwritable])})
+    screen = Screen()
+    paths_area, log_area = screen.areas()
+
+    def centre(node):
+        return screen.on_desk(desk, "ペルノラ", screen.window(), node)
+
+    drag(desk, "drag-source-text", *centre(paths_area))
+    drag(desk, "drag-source-1", *centre(paths_area))
+    listed, log = wait_for("the first drop", lambda: all(screen.texts()) and screen.texts())
+    check(listed == "\n".join(paths[:2]), "two files dragged onto the path list are listed")
+    check(log == "\n".join("ドロップ: " + p for p in paths[:2]),
+          "each dropped file is logged, and the plain-text drag before them added nothing")
+
+    drag(desk, "drag-source-2", *centre(log_area))
+    listed, _ = wait_for("the second drop", lambda: screen.texts()[0].count("\n") == 2 and screen.texts())
+    check(listed == "\n".join(paths), "a file dragged onto the log joins the list")
+
+    log = convert_and_close(desk, screen)
+    converted = [line for line in log.split("\n") if line.startswith("変換: ")]
+    check(len(converted) == 3, "each listed file is converted and logged, by a click on the button")
+    check(True, "the 完了 box closes")
+    desk.save_picture(desk.rect("ペルノラ"), screenshot)
+    print("ok - screenshot saved to", screenshot)
+
+    for name, (data, text) in SAMPLES.items():
+        with open(os.path.join(folder, "変換後-" + name), "rb") as f:
+            check(f.read() == text.encode(), "変換後-" + name + " holds the text as UTF-8")
+        with open(os.path.join(folder, name), "rb") as f:
+            check(f.read() == data, name + " is untouched")
+
+    drag(desk, "drag-source-read-only", *centre(paths_area))
+    wait_for("the read-only folder's file to be listed", lambda: unwritable in screen.texts()[0])
+    log = convert_and_close(desk, screen)
+    error = "エラー: %s -> [Errno 13] %s: '" % (unwritable, PERMISSION_DENIED[locale])
+    check(any(line.startswith(error) for line in log.split("\n")),
+          "a copy that cannot be made is logged with the reason in the user's language: " + error + "…'")
+    check_accessible_names(screen)
+    left, top, _, _ = desk.rect("ペルノラ")
+    places = {name: (x - left, y - top) for name, (x, y) in
+              (("list", centre(paths_area)), ("button", centre(screen.button("UTF-8に変換して保存"))))}
+    return program, places
+
+
+def check_accessible_names(screen):
+    for area, (name, what) in zip(screen.areas(), [("ファイル一覧", "the path list"), ("ログ", "the log")]):
+        check(area.name == name and area.description, "%s is named %s for a screen reader, with a description"
+              % (what, name))
+    check(screen.window().getRole() != screen.atspi.ROLE_FILLER, "the window is not exposed as a filler")
+
+
+def run_x11(pernora, home, screenshot, scale, locale):
+    with sessions.X11Session({"LANG": locale, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as session:
+        os.environ.update(session.env)
+        desk = X11Desk(session)
+        program, _ = scenario(session, desk, pernora, home, screenshot, locale)
+        if scale == 2:
+            # On a screen of twice the density the window keeps its size in logical pixels.
+            program.terminate()
+            program.wait(10)
+            subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", text=True, check=True, env=session.env)
+            session.start([pernora], cwd=home)
+            desk.window("ペルノラ")
+            size = desk.rect("ペルノラ")[2:]
+            check(size == (1000, 700), "at 192 dpi the window is 1000x700 device pixels (%dx%d)" % size)
+
+
+def report_xwayland(session, desk, pernora, folder, places):
+    """How the program fares through XWayland in the same compositor, as on
+    GNOME, where Qt 5 programs use X11 unless told otherwise. Reported only:
+    that part is the compositor's, not the program's. Qt does not always reach
+    the accessibility bus there, so the pointer goes where the native window
+    had the list and the button, and the folder shows whether the drop came."""
+    def note(text):
+        print("note - XWayland at scale %d: %s" % (session.scale, text))
+
     try:
-        for name, (data, _) in SAMPLES.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(data)
-        paths = [os.path.join(folder, name) for name in SAMPLES]
-        uris = ["file://" + urllib.parse.quote(p) for p in paths]
+        env = dict(session.env, QT_QPA_PLATFORM="xcb", DISPLAY=session.xwayland_display())
+        session.start([pernora], env=env, cwd=folder)
+        view = wait_for("the window through XWayland",
+                        lambda: next((v for v in session.views() if v.get("shell") == "xwayland"), None))
+        note("the window is an X11 window (shell %s), %dx%d" % (view["shell"], *desk.rect("ペルノラ")[2:]))
+        desk.resize("ペルノラ", 800, 600)
+        time.sleep(1)
+        frame = desk.window("ペルノラ")["rect"]
+        note("asked to resize to 800x600, the window is %dx%d in a frame of %dx%d"
+             % (*desk.rect("ペルノラ")[2:], frame["width"], frame["height"]))
+        desk.resize("ペルノラ", 500, 350)
+        desk.place("ペルノラ", 40, 40)
+        left, top, _, _ = desk.rect("ペルノラ")
+        drag(desk, "drag-source-1", left + places["list"][0], top + places["list"][1])
+        copies = len(os.listdir(folder))
+        for clicks in (1, 2):
+            click(desk, left + places["button"][0], top + places["button"][1])
+            try:
+                box = wait_for("a box through XWayland", lambda: next(
+                    (title for title in ("完了", "情報") if desk.is_shown(title)), None), timeout=10)
+                break
+            except AssertionError:
+                box = None
+        made = len(os.listdir(folder)) - copies
+        if box is None:
+            note("after a drag from a native Wayland window, %d clicks on the button opened no box: "
+                 "the pointer did not reach the window" % clicks)
+        else:
+            note("after a drag from a native Wayland window, click %d on the button opened the %s box, %d copies "
+                 "made: the drop %s" % (clicks, box, made, "arrived" if made else "did not arrive"))
+    except Exception as e:  # noqa: BLE001 - nothing here may fail the test
+        note("could not be tried to the end: %s" % e)
 
-        program = desktop.start([pernora], cwd=folder)
-        window = window_named("ペルノラ")
-        g = geometry(window)
-        check((g["WIDTH"], g["HEIGHT"]) == (500, 350), "the window is 500x350")
-        xdotool("windowsize", window, 800, 600)
-        time.sleep(0.5)
-        g = geometry(window)
-        check((g["WIDTH"], g["HEIGHT"]) == (500, 350), "the window keeps its size when asked to resize")
-        xdotool("windowmove", window, 40, 40)
-        time.sleep(0.5)
 
-        me = [sys.executable, os.path.abspath(__file__), "--source"]
-        desktop.start(me + ["drag-source-1", "620", "60"] + uris[:2])
-        desktop.start(me + ["drag-source-2", "620", "250"] + uris[2:])
-        desktop.start(me + ["drag-source-text", "620", "440"] + uris)
-        screen = Screen()
-        paths_area, log_area = screen.areas()
-
-        drag(window_named("drag-source-text"), *screen.centre_of(paths_area))
-        check(screen.texts() == ["", ""], "a plain-text drag is refused: nothing listed, nothing logged")
-
-        drag(window_named("drag-source-1"), *screen.centre_of(paths_area))
-        listed, log = screen.texts()
-        check(listed == "\n".join(paths[:2]), "two files dragged onto the path list are listed")
-        check(log == "\n".join("ドロップ: " + p for p in paths[:2]), "each dropped file is logged")
-
-        drag(window_named("drag-source-2"), *screen.centre_of(log_area))
-        listed, log = screen.texts()
-        check(listed == "\n".join(paths), "a file dragged onto the log joins the list")
-
-        xdotool("mousemove", *screen.centre_of(screen.button("UTF-8に変換して保存")))
-        xdotool("click", 1)
-        box = window_named("完了")
-        _, log = screen.texts()
-        converted = [line for line in log.split("\n") if line.startswith("変換: ")]
-        check(len(converted) == 3, "each listed file is converted and logged")
-
-        xdotool("key", "--window", box, "Return")
-        wait_for("the box to close", lambda: not xdotool("search", "--onlyvisible", "--name", "^完了$"))
-        check(True, "the 完了 box closes with the keyboard")
-        screen.save_picture(screenshot)
-
-        for name, (data, text) in SAMPLES.items():
-            with open(os.path.join(folder, "変換後-" + name), "rb") as f:
-                check(f.read() == text.encode(), "変換後-" + name + " holds the text as UTF-8")
-            with open(os.path.join(folder, name), "rb") as f:
-                check(f.read() == data, name + " is untouched")
-
-        # On a screen of twice the density the window keeps its size in logical pixels.
+def run_wayland(pernora, home, screenshot, scale, locale):
+    try:
+        session = sessions.WaylandSession(scale, environment={"LANG": locale, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+    except sessions.SessionUnavailable as e:
+        print("SKIP: the Wayland compositor cannot start here:", e)
+        return 77
+    with session:
+        os.environ.update(session.env)
+        desk = WaylandDesk(session)
+        program, places = scenario(session, desk, pernora, home, screenshot, locale)
         program.terminate()
         program.wait(10)
-        subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", text=True, check=True)
-        desktop.start([pernora], cwd=folder)
-        g = geometry(window_named("ペルノラ"))
-        check((g["WIDTH"], g["HEIGHT"]) == (1000, 700), "at 192 dpi the window is 1000x700 device pixels")
+        report_xwayland(session, desk, pernora, os.path.join(home, "書類"), places)
+        check(png_size(screenshot) == (500 * scale, 350 * scale),
+              "the screenshot is %dx%d pixels" % (500 * scale, 350 * scale))
+    return 0
+
+
+def main(platform, scale, locale, pernora, screenshot):
+    home = os.environ.get("PERNORA_E2E_HOME")
+    scratch = None
+    if not home:
+        scratch = tempfile.mkdtemp(prefix="pernora-e2e-")
+        home = os.path.join(scratch, "user")
+    try:
+        if platform == "x11":
+            run_x11(pernora, home, screenshot, scale, locale)
+            return 0
+        return run_wayland(pernora, home, screenshot, scale, locale)
     finally:
-        desktop.close()
         if scratch:
+            for folder, _, _ in os.walk(scratch):
+                os.chmod(folder, 0o755)
             shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main_as_root(argv):
+    """Runs the test as an unprivileged user, as a desktop's user is: sway refuses
+    to run as root, and root could write into a read-only folder.
+
+    The program and the test run from copies, as the checkout may be in a
+    folder only root can enter. Where it can, the test runs in a mount
+    namespace of its own, whose /home is an empty tmpfs that nothing outside
+    sees and that goes with the test, so the folder reads /home/user/書類."""
+    pernora, screenshot = argv[3], argv[4]
+    user = pwd.getpwnam(UNPRIVILEGED_USER)
+    owner = "%d:%d" % (user.pw_uid, user.pw_gid)
+    stage = tempfile.mkdtemp(prefix="pernora-e2e-")
+    try:
+        os.chmod(stage, 0o755)
+        here = os.path.dirname(os.path.abspath(__file__))
+        for name in os.listdir(here):
+            if name.endswith(".py"):
+                shutil.copy(os.path.join(here, name), stage)
+        shutil.copy(pernora, stage)
+        out = os.path.join(stage, "out")
+        os.mkdir(out)
+        os.chown(out, user.pw_uid, user.pw_gid)
+        shown = os.path.join(out, os.path.basename(screenshot))
+        unshare = ["unshare", "--mount", "--propagation", "private"]
+        mount_home = "mount -t tmpfs -o size=16m tmpfs /home"
+        if shutil.which("unshare") and subprocess.run(unshare + mount_home.split(), capture_output=True).returncode == 0:
+            home = "/home/user"
+            prepare = unshare + ["sh", "-c", '%s && mkdir %s && chown %s %s && exec "$@"'
+                                 % (mount_home, home, owner, home), "sh"]
+        else:
+            home = os.path.join(stage, "user")
+            os.mkdir(home)
+            os.chown(home, user.pw_uid, user.pw_gid)
+            prepare = []
+        as_user = ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups",
+                   "env", "HOME=" + home, "USER=" + user.pw_name, "LOGNAME=" + user.pw_name,
+                   "PERNORA_E2E_HOME=" + home, sys.executable, os.path.join(stage, "desktop_test.py"), *argv[:3],
+                   os.path.join(stage, os.path.basename(pernora)), shown]
+        status = subprocess.run(prepare + as_user, cwd=stage).returncode
+        if os.path.exists(shown):
+            shutil.copy(shown, screenshot)
+        return status
+    finally:
+        shutil.rmtree(stage, ignore_errors=True)
 
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--source":
         run_drag_source(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:])
+    elif os.geteuid() == 0:
+        sys.exit(main_as_root(sys.argv[1:]))
     else:
-        main()
+        sys.exit(main(sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]))
