@@ -4,7 +4,8 @@
 //
 // Checked: normalising is idempotent and gives an absolute path without empty,
 // "." or ".." components; a file name survives the URL whole; the shown form
-// is one line.
+// is one line, holds nothing the text area treats specially, and reads back
+// to exactly the path's bytes.
 
 #include "pathtext.h"
 
@@ -44,6 +45,35 @@ bool is_normal(const std::string &path)
     }
 }
 
+// The bytes a shown path stands for, read as its escapes are documented.
+std::string unescaped(const QString &shown)
+{
+    const QByteArray text = shown.toUtf8();
+    std::string bytes;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes += text[i];
+            continue;
+        }
+        const char kind = ++i < text.size() ? text[i] : '\0';
+        const int digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+        if (digits == 0) {
+            bytes += kind == 'n' ? '\n' : kind == 'r' ? '\r' : kind == 't' ? '\t' : kind;
+            continue;
+        }
+        bool ok = false;
+        const uint value = text.mid(i + 1, digits).toUInt(&ok, 16);
+        i += digits;
+        if (!ok)
+            return {};   // matches no path, so the caller reports it
+        if (kind == 'x')
+            bytes += char(value);
+        else
+            bytes += QString::fromUcs4(&value, 1).toUtf8().toStdString();
+    }
+    return bytes;
+}
+
 void check_path(const std::string &local)
 {
     const std::string path = absolute_normal_path(local);
@@ -54,12 +84,13 @@ void check_path(const std::string &local)
     if (absolute_normal_path(path) != path)
         fail("normalising twice changes the path", path);
     const QString shown = display_path(path);
-    for (const QChar c : shown) {
-        const char16_t u = c.unicode();
-        if (u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || (u >= 0x1C && u <= 0x1E) || u == 0x85 || u == 0x2028
-            || u == 0x2029)
-            fail("shown form breaks the line", path);
+    for (const uint c : shown.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Control || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1
+            || c == QChar::ObjectReplacementCharacter)
+            fail("shown form holds a character the text area breaks at or hides", path);
     }
+    if (unescaped(shown) != path)
+        fail("shown form does not read back to the path", path);
 }
 
 } // namespace
