@@ -35,6 +35,8 @@ private slots:
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
     void folders_default_acl_lets_nobody_else_read_the_copy();
+    void copy_lets_no_group_read_that_the_input_shuts_out_data();
+    void copy_lets_no_group_read_that_the_input_shuts_out();
 
 private:
     std::string path(const std::string &name) const { return base + "/" + name; }
@@ -324,6 +326,51 @@ void tst_Conversion::folders_default_acl_lets_nobody_else_read_the_copy()
     UnprivilegedScope nobody;
     QCOMPARE(read_bytes(path("in.txt")), QByteArray());
     QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray());
+}
+
+void tst_Conversion::copy_lets_no_group_read_that_the_input_shuts_out_data()
+{
+    QTest::addColumn<int>("input_group");
+    QTest::addColumn<QByteArray>("input_acl");   // empty: none
+
+    // The copy is made in the converting user's own group, not in the input's.
+    QTest::newRow("input of another group") << 6 << QByteArray();
+    // user::rw- group::--- group:6:r-- mask::r-- other::---: the mode reads 0640,
+    // yet the owning group may not read.
+    QTest::newRow("owning group shut out by an ACL") << 0
+        << QByteArray("\x02\0\0\0"
+                      "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\0\0\xff\xff\xff\xff"
+                      "\x08\0\x04\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
+                      "\x20\0\0\0\xff\xff\xff\xff", 44);
+}
+
+void tst_Conversion::copy_lets_no_group_read_that_the_input_shuts_out()
+{
+    QFETCH(int, input_group);
+    QFETCH(QByteArray, input_acl);
+
+    if (geteuid() != 0 || getegid() != 0)
+        QSKIP("needs root to give the input another group");
+    write_bytes(path("in.txt"), "private");
+    QCOMPARE(chown(path("in.txt").c_str(), 0, gid_t(input_group)), 0);
+    QCOMPARE(chmod(path("in.txt").c_str(), 0640), 0);
+    if (!input_acl.isEmpty()
+        && setxattr(path("in.txt").c_str(), "system.posix_acl_access", input_acl.constData(), size_t(input_acl.size()), 0) != 0)
+        QSKIP("the temporary folder's file system keeps no ACLs");
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("in.txt"))});
+    run(window);
+    QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray("private"));
+
+    // Someone else in the converting user's group (0), but not in group 6.
+    if (seteuid(65534) != 0)
+        QFAIL("cannot drop privileges");
+    const QByteArray input_seen = read_bytes(path("in.txt"));
+    const QByteArray copy_seen = read_bytes(path("変換後-in.txt"));
+    if (seteuid(0) != 0)
+        qFatal("cannot regain privileges");
+    QCOMPARE(input_seen, QByteArray());
+    QCOMPARE(copy_seen, QByteArray());
 }
 
 QTEST_MAIN(tst_Conversion)
