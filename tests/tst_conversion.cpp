@@ -35,6 +35,7 @@ private slots:
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
     void folders_default_acl_lets_nobody_else_read_the_copy();
+    void name_with_a_nul_byte_converts_no_other_file();
     void copy_lets_no_group_read_that_the_input_shuts_out_data();
     void copy_lets_no_group_read_that_the_input_shuts_out();
 
@@ -326,6 +327,19 @@ void tst_Conversion::folders_default_acl_lets_nobody_else_read_the_copy()
     UnprivilegedScope nobody;
     QCOMPARE(read_bytes(path("in.txt")), QByteArray());
     QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray());
+}
+
+void tst_Conversion::name_with_a_nul_byte_converts_no_other_file()
+{
+    // No file name holds a NUL byte, but a drag source may still send one escaped;
+    // the system calls would stop at it and reach the file "x".
+    write_bytes(path("x"), "other file");
+    ConverterApp window;
+    drop_urls(&window, {QUrl(QString::fromStdString("file://" + path("x%00y.txt")))});
+    run(window);
+
+    QVERIFY(!exists(path("変換後-x")));
+    QVERIFY(!plain_text(window, "log_box").contains("変換: "));
 }
 
 void tst_Conversion::copy_lets_no_group_read_that_the_input_shuts_out_data()
