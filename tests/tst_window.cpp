@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <unistd.h>
 
@@ -54,6 +56,7 @@ private slots:
     void shown_names_survive_later_drops();
     void each_name_is_one_line_data();
     void each_name_is_one_line();
+    void a_long_name_keeps_to_one_line_on_screen();
     void screen_readers_tell_the_areas_apart_data();
     void screen_readers_tell_the_areas_apart();
 
@@ -316,6 +319,21 @@ void tst_Window::each_name_is_one_line()
     QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + dir.path() + "/" + shown);
     QCOMPARE(block_count(window, "paths_box"), 1);
     QCOMPARE(block_count(window, "log_box"), 1);
+}
+
+// The window is narrow: a name that wraps would show its tail as a line of
+// its own, and a tail such as "/tmp/evil.txt" reads like another listed file.
+void tst_Window::a_long_name_keeps_to_one_line_on_screen()
+{
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    drop_urls(&window, {file_url(file("quarterly report for the board meeting of the directors in May.txt"))});
+    for (const char *area : {"paths_box", "log_box"}) {
+        const QTextDocument *document = window.findChild<QTextEdit *>(QLatin1String(area))->document();
+        document->size();   // lays the text out
+        QCOMPARE(document->firstBlock().layout()->lineCount(), 1);
+    }
 }
 
 void tst_Window::screen_readers_tell_the_areas_apart_data()
