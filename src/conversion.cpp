@@ -32,6 +32,10 @@ struct DetectorDeleter
 // other failure to look is an error.
 bool is_regular_file(const std::string &path)
 {
+    // No file has a NUL byte in its name, though a dropped URL may spell one;
+    // the system calls would stop there and reach another file.
+    if (path.find('\0') != std::string::npos)
+        return false;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == EBADF || errno == ELOOP)
@@ -45,9 +49,9 @@ bool is_regular_file(const std::string &path)
 // next free one when that turns up taken by the time the copy is complete
 // (even by a dangling link); nothing is ever replaced. Returns the name given.
 std::string write_copy(const std::string &directory, const std::string &filename, std::string out_path,
-                       mode_t mode, Decoder &decoder, std::string_view input)
+                       Access access, Decoder &decoder, std::string_view input)
 {
-    OutputFile copy = OutputFile::create(directory, mode, out_path);
+    OutputFile copy = OutputFile::create(directory, access, out_path);
     decoder.decode(input, copy);
     // Each taken name moves the search past a turn, so that it ends.
     for (std::uint64_t turn = 0; !copy.name_as(out_path);) {
@@ -110,8 +114,9 @@ void ConverterApp::convert_file(const std::string &path)
     const std::string directory = parent_directory(path);
     const std::string filename = last_component(path);
     // The copy gets no permission the input lacks, and no execute bit.
-    const std::string out_path = write_copy(directory, filename, unique_output_path(directory, filename),
-                                            input->mode() & 0666, *decoder, input->view());
+    const Access access{input->access().mode & 0666, input->access().group};
+    const std::string out_path = write_copy(directory, filename, unique_output_path(directory, filename), access,
+                                            *decoder, input->view());
     log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), label, display_path(out_path)));
 }
 

@@ -77,6 +77,13 @@ std::optional<Descriptor> open_without_waiting(const std::string &path)
     }
 }
 
+// The bits with the group part cut down to what everyone else may do, for
+// people the group bits would otherwise let in without cause.
+mode_t group_as_others(mode_t mode)
+{
+    return (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
+}
+
 // Links an unnamed file at target. Linking the descriptor itself needs a
 // privilege before Linux 6.10; its name under /proc does not.
 int link_unnamed(int fd, const std::string &target)
@@ -99,9 +106,10 @@ std::optional<Descriptor> open_unnamed(const std::string &directory, mode_t mode
             return std::nullopt;
         throw OsError(errno, shown_path);
     }
-    // The directory exists, so linking the file there can only fail: with
-    // EEXIST where linking works, before anything is written.
-    if (link_unnamed(file.get(), directory) != 0 && errno == EEXIST)
+    // No link can ever be made at "." in the directory, so this one can only
+    // fail: with EEXIST where linking works, before anything is written, and
+    // without leaving a file behind should the directory be renamed meanwhile.
+    if (link_unnamed(file.get(), directory + "/.") != 0 && errno == EEXIST)
         return file;
     return std::nullopt;
 }
@@ -160,7 +168,7 @@ FileContent::FileContent(FileContent &&other) noexcept
     : data(std::exchange(other.data, nullptr))
     , size(std::exchange(other.size, 0))
     , capacity(std::exchange(other.capacity, 0))
-    , file_mode(other.file_mode)
+    , file_access(other.file_access)
 {
 }
 
@@ -217,7 +225,10 @@ std::optional<FileContent> read_file(const std::string &path)
         throw OsError(errno, path);
 
     FileContent content;
-    content.file_mode = st.st_mode & 07777;
+    // With an access ACL the group bits are the ACL's mask, which may grant
+    // more than the owning group's own entry does.
+    const bool has_acl = fgetxattr(file.get(), "system.posix_acl_access", nullptr, 0) > 0;
+    content.file_access = {has_acl ? group_as_others(st.st_mode & 07777) : st.st_mode & 07777, st.st_gid};
     // One byte more than the size lets the final read see the end without growing.
     content.reserve(std::size_t(st.st_size) + 1);
     for (;;) {
@@ -266,20 +277,20 @@ OutputFile::~OutputFile()
         remove_if_still_ours();
 }
 
-OutputFile OutputFile::create(const std::string &directory, mode_t mode, const std::string &shown_path)
+OutputFile OutputFile::create(const std::string &directory, Access access, const std::string &shown_path)
 {
     // Taken before the file is made, so that running out of memory leaves none.
     std::unique_ptr<char[]> buffer(new char[output_buffer_size]);
     std::string path;
-    std::optional<Descriptor> file = open_unnamed(directory, mode, shown_path);
+    std::optional<Descriptor> file = open_unnamed(directory, access.mode, shown_path);
     if (!file)
-        file.emplace(open_temporary(directory, mode, shown_path, path));
+        file.emplace(open_temporary(directory, access.mode, shown_path, path));
     OutputFile copy(std::move(*file), path, std::move(buffer));
-    copy.restrict_access(mode, shown_path);
+    copy.restrict_access(access, shown_path);
     return copy;
 }
 
-void OutputFile::restrict_access(mode_t mode, const std::string &shown_path) const
+void OutputFile::restrict_access(Access access, const std::string &shown_path) const
 {
     // A default ACL of the directory gives a new file entries of its own, for
     // people the input may not let in, and takes the umask's place: the copy
@@ -289,6 +300,9 @@ void OutputFile::restrict_access(mode_t mode, const std::string &shown_path) con
     struct stat st;
     if (fstat(file.get(), &st) != 0)
         throw OsError(errno, shown_path);
+    // The copy is made in the converting user's group (or a set-group-ID
+    // folder's), whose members the input's group bits were never meant for.
+    const mode_t mode = st.st_gid == access.group ? access.mode : group_as_others(access.mode);
     // File systems without permissions of their own (FAT) ignore the change or refuse it.
     if ((st.st_mode & ~mode & 07777) != 0 && fchmod(file.get(), st.st_mode & mode & 07777) != 0 && errno != EPERM)
         throw OsError(errno, shown_path);

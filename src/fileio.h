@@ -11,6 +11,14 @@
 #include <string>
 #include <string_view>
 
+// Who may read and write a file: its permission bits, and the group that
+// their group part is for.
+struct Access
+{
+    mode_t mode;
+    gid_t group;
+};
+
 // The whole content of a file, in memory mapped for it alone: no 2 GiB limit,
 // no copy when it grows, and huge pages for big files.
 class FileContent
@@ -23,8 +31,9 @@ public:
     FileContent &operator=(const FileContent &) = delete;
 
     std::string_view view() const { return {data, size}; }
-    // The permission bits of the file that was read.
-    mode_t mode() const { return file_mode; }
+    // Who may read and write the file that was read. Where an ACL decides,
+    // the group bits are no more than both its mask and the others' bits.
+    Access access() const { return file_access; }
 
 private:
     friend std::optional<FileContent> read_file(const std::string &path);
@@ -33,7 +42,7 @@ private:
     char *data = nullptr;
     std::size_t size = 0;
     std::size_t capacity = 0;
-    mode_t file_mode = 0;
+    Access file_access{0, 0};
 };
 
 // Reads the regular file at path whole, or gives nothing when path names
@@ -71,9 +80,9 @@ class OutputFile final : public ByteSink
 {
 public:
     // A file in directory for the copy that is to be named shown_path, with no
-    // more access than mode grants, whatever the directory's default ACL says.
-    // Errors throw OsError naming shown_path.
-    static OutputFile create(const std::string &directory, mode_t mode, const std::string &shown_path);
+    // more access than access grants, whatever the directory's default ACL or
+    // the group the file is made in. Errors throw OsError naming shown_path.
+    static OutputFile create(const std::string &directory, Access access, const std::string &shown_path);
 
     ~OutputFile();
     OutputFile(OutputFile &&other) noexcept;
@@ -90,7 +99,7 @@ public:
 
 private:
     OutputFile(Descriptor file, std::string path, std::unique_ptr<char[]> buffer);
-    void restrict_access(mode_t mode, const std::string &shown_path) const;
+    void restrict_access(Access access, const std::string &shown_path) const;
     // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
     int rename_without_replacing(const std::string &target);
     void flush();

@@ -77,6 +77,9 @@ ConverterApp::ConverterApp(QWidget *parent)
     paths_box = new QTextEdit;
     paths_box->setObjectName(QStringLiteral("paths_box"));
     make_display_only(paths_box);
+    // A long path wrapped would show its tail as a line of its own, which reads
+    // like another file; each visible line of the list is one whole path.
+    paths_box->setLineWrapMode(QTextEdit::NoWrap);
     paths_box->setAccessibleName(QStringLiteral("ファイル一覧"));
     paths_box->setAccessibleDescription(QStringLiteral("ドロップしたファイルの一覧です。1 行に 1 つのファイルが表示されます。"));
     layout->addWidget(paths_box);

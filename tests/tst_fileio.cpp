@@ -43,7 +43,8 @@ void tst_FileIo::reads_a_regular_file_whole()
     const std::optional<FileContent> content = read_file(path);
     QVERIFY(content);
     QCOMPARE(content->view(), std::string_view("a\0b", 3));
-    QCOMPARE(int(content->mode()), 0640);
+    QCOMPARE(int(content->access().mode), 0640);
+    QCOMPARE(content->access().group, getegid());
 }
 
 // The caller checked the path a moment before; reading must neither wait on
@@ -99,7 +100,7 @@ int write_copy_in_an_old_sandbox(const std::string &directory, const std::string
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         return 11;
     try {
-        OutputFile copy = OutputFile::create(directory, 0644, path);
+        OutputFile copy = OutputFile::create(directory, {0644, getegid()}, path);
         copy.write("text", 4);
         if (!copy.name_as(path))
             return 12;
@@ -118,7 +119,7 @@ void tst_FileIo::unfinished_copy_is_removed()
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
     {
-        OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
+        OutputFile copy = OutputFile::create(dir.path().toStdString(), {0644, getegid()}, path);
         copy.write("partial", 7);
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
@@ -128,7 +129,7 @@ void tst_FileIo::named_copy_spares_what_appeared_under_its_name()
 {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
-    OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
+    OutputFile copy = OutputFile::create(dir.path().toStdString(), {0644, getegid()}, path);
     copy.write("text", 4);
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     write_bytes(path, "taken");
@@ -147,7 +148,7 @@ void tst_FileIo::unfinished_copy_spares_a_file_put_under_its_name()
     const std::string other = dir.path().toStdString() + "/other.txt";
     write_bytes(other, "someone else's");
     {
-        OutputFile copy = OutputFile::create(dir.path().toStdString(), 0644, path);
+        OutputFile copy = OutputFile::create(dir.path().toStdString(), {0644, getegid()}, path);
         QVERIFY(copy.name_as(path));
         QCOMPARE(rename(other.c_str(), path.c_str()), 0);
     }

@@ -56,7 +56,7 @@ private slots:
     void shown_names_survive_later_drops();
     void each_name_is_one_line_data();
     void each_name_is_one_line();
-    void a_long_name_keeps_to_one_line_on_screen();
+    void a_long_name_keeps_to_one_line_in_the_list();
     void screen_readers_tell_the_areas_apart_data();
     void screen_readers_tell_the_areas_apart();
 
@@ -321,19 +321,18 @@ void tst_Window::each_name_is_one_line()
     QCOMPARE(block_count(window, "log_box"), 1);
 }
 
-// The window is narrow: a name that wraps would show its tail as a line of
+// The window is narrow: a path that wraps would show its tail as a line of
 // its own, and a tail such as "/tmp/evil.txt" reads like another listed file.
-void tst_Window::a_long_name_keeps_to_one_line_on_screen()
+// The log may wrap: each of its lines starts with a word of its own.
+void tst_Window::a_long_name_keeps_to_one_line_in_the_list()
 {
     ConverterApp window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     drop_urls(&window, {file_url(file("quarterly report for the board meeting of the directors in May.txt"))});
-    for (const char *area : {"paths_box", "log_box"}) {
-        const QTextDocument *document = window.findChild<QTextEdit *>(QLatin1String(area))->document();
-        document->size();   // lays the text out
-        QCOMPARE(document->firstBlock().layout()->lineCount(), 1);
-    }
+    const QTextDocument *document = window.findChild<QTextEdit *>(QStringLiteral("paths_box"))->document();
+    document->size();   // lays the text out
+    QCOMPARE(document->firstBlock().layout()->lineCount(), 1);
 }
 
 void tst_Window::screen_readers_tell_the_areas_apart_data()
