@@ -1,4 +1,5 @@
 #include "pathtext.h"
+#include "decoding/utf8.h"
 
 #include <QUrl>
 
@@ -142,35 +143,18 @@ struct CodePoint
     std::size_t length;   // 0 when no valid UTF-8 sequence starts there
 };
 
-// The character that the UTF-8 sequence at the start of bytes encodes; too
-// long forms, surrogates and values past U+10FFFF are not valid.
+// The character that the UTF-8 sequence at the start of bytes encodes, and
+// its length: 0 where no valid sequence starts there.
 CodePoint first_code_point(std::string_view bytes)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2, minimum = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3, minimum = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4, minimum = 0x10000;
-    else
+    const auto p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const int length = utf8_sequence_length(p, p + bytes.size());
+    if (length <= 0)
         return {0, 0};
-    if (bytes.size() < length)
-        return {0, 0};
-    char32_t value = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {0, 0};
-        value = value << 6 | (byte(i) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return {0, 0};
-    return {value, length};
+    char32_t value = length == 1 ? p[0] : p[0] & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        value = value << 6 | (p[i] & 0x3F);
+    return {value, std::size_t(length)};
 }
 
 bool is_utf8(std::string_view bytes)

@@ -5,12 +5,8 @@
 
 #include <algorithm>
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at p, or of its maximal subpart
-// (the longest prefix that could still start one) as a negative number.
 // Ranges are those of the Unicode Standard, table 3-7.
-int sequence_length(const unsigned char *p, const unsigned char *end)
+int utf8_sequence_length(const unsigned char *p, const unsigned char *end)
 {
     const unsigned char lead = p[0];
     if (lead < 0x80)
@@ -43,6 +39,8 @@ int sequence_length(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
+namespace {
+
 class Utf8Decoder : public Decoder
 {
 public:
@@ -62,7 +60,7 @@ public:
                 if (p == piece_end)
                     break;
                 // One sequence at a time where the fast path stopped; it may reach past the piece.
-                const int length = sequence_length(p, end);
+                const int length = utf8_sequence_length(p, end);
                 if (length > 0) {
                     p += length;
                     continue;

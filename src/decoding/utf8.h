@@ -10,6 +10,10 @@
 // in the cache from being checked when they are written out.
 constexpr std::size_t utf8_check_piece = 256 * 1024;
 
+// Length of the well-formed UTF-8 sequence at p, or of its maximal subpart
+// (the longest prefix that could still start one) as a negative number.
+int utf8_sequence_length(const unsigned char *p, const unsigned char *end);
+
 // UTF-8 checked as the Unicode Standard says: each maximal invalid subpart
 // becomes one U+FFFD, valid text passes through untouched.
 std::unique_ptr<Decoder> make_utf8_decoder();
