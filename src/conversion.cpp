@@ -84,12 +84,16 @@ void ConverterApp::convert_dropped_files()
 
 void ConverterApp::convert_logging_errors(const std::string &path)
 {
+    const auto log_error = [&](const std::exception &e) {
+        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(e.what()));
+    };
     try {
         convert_file(path);
     } catch (const std::bad_alloc &) {
-        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(OsError(ENOMEM).what()));
+        // Running out of memory reads as the system's own message for it, in the user's language.
+        log_error(OsError(ENOMEM));
     } catch (const std::exception &e) {
-        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(e.what()));
+        log_error(e);
     }
 }
 
