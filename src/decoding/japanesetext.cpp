@@ -313,11 +313,14 @@ bool holds_kana(const Tally &t)
     return t.kana > 0 && t.kana + t.common > t.rare + t.user;
 }
 
-// Without kana, mostly kanji of level 1 and marks, two at least.
+// Without kana, as many kanji of level 1 and marks as there are characters
+// that Latin or Cyrillic letters make: rare kanji, private use, half-width
+// katakana. Two letters can make a kanji of level 1 as well, so this is only
+// for bytes that no other encoding has been found to read.
 bool holds_kanji(const Tally &t)
 {
     const int japanese = t.common + t.marks;
-    return t.common > 0 && japanese >= 2 && japanese >= 2 * (t.rare + t.user + t.halfwidth);
+    return japanese > 0 && japanese >= t.rare + t.user + t.halfwidth;
 }
 
 // How much of Japanese text a reading holds, to choose between two.
