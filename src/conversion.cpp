@@ -1,6 +1,5 @@
 #include "converterapp.h"
 #include "decoding/encodings.h"
-#include "decoding/utf8.h"
 #include "fileio.h"
 #include "naming.h"
 #include "oserror.h"
@@ -106,22 +105,16 @@ void ConverterApp::convert_file(const std::string &path)
         return;
     }
 
-    QString label = detect_encoding(input->view());
-    std::unique_ptr<Decoder> decoder;
-    try {
-        decoder = make_decoder(label.toStdString());
-    } catch (const DecoderRefused &) {
-        decoder = make_utf8_decoder();
-        label = QStringLiteral("utf-8 (forced)");
-    }
+    const LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view()).toStdString());
 
     const std::string directory = parent_directory(path);
     const std::string filename = last_component(path);
     // The copy gets no permission the input lacks, and no execute bit.
     const Access access{input->access().mode & 0666, input->access().group};
     const std::string out_path = write_copy(directory, filename, unique_output_path(directory, filename), access,
-                                            *decoder, input->view());
-    log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), label, display_path(out_path)));
+                                            *chosen.decoder, input->view());
+    log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), QString::fromStdString(chosen.label),
+                                                 display_path(out_path)));
 }
 
 QString ConverterApp::detect_encoding(std::string_view data) const
@@ -138,9 +131,7 @@ QString ConverterApp::detect_encoding(std::string_view data) const
     }
     uchardet_data_end(detector.get());
     const char *name = uchardet_get_charset(detector.get());
-    if (!name || !*name)
-        return QStringLiteral("utf-8");
-    return QString::fromLatin1(name);
+    return QString::fromStdString(encoding_label(name ? name : "", data));
 }
 
 std::string ConverterApp::unique_output_path(const std::string &directory, const std::string &filename) const

@@ -1,7 +1,9 @@
 #include "encodings.h"
 #include "bytetable.h"
 #include "converters.h"
+#include "fastpaths.h"
 #include "japanese.h"
+#include "japanesetext.h"
 #include "utf16.h"
 #include "utf8.h"
 
@@ -38,8 +40,10 @@ struct Mapping
 // combining marks with the letter before). The single-byte tables come from
 // glibc: it leaves unassigned bytes unassigned (ICU fills them with C1
 // controls or look-alikes).
+constexpr char unnamed_label[] = "utf-8";
+
 const Mapping mappings[] = {
-    {"utf-8", utf8, nullptr},                         // the label when the detector names nothing
+    {unnamed_label, utf8, nullptr},                   // the label when the detector names nothing
     {"ASCII", utf8, nullptr},                         // a subset of UTF-8; stray high bytes become U+FFFD
     {"UTF-8", utf8, nullptr},
     {"UTF-16", utf16, nullptr},
@@ -88,7 +92,60 @@ const Mapping mappings[] = {
     {"WINDOWS-1258", iconv_table, "CP1258"},
 };
 
+// The detector's names for single-byte code pages. Any bytes read as text in
+// them, Japanese text in Shift_JIS or EUC-JP too, which short files and the
+// characters of code page 932 lead the detector to take for one.
+bool is_single_byte(std::string_view name)
+{
+    static const std::string_view prefixes[] = {"ISO-8859-", "WINDOWS-125", "KOI8-", "IBM8",
+                                                "MAC-",      "TIS-620",     "VISCII"};
+    for (const std::string_view prefix : prefixes) {
+        if (name.substr(0, prefix.size()) == prefix)
+            return true;
+    }
+    return false;
+}
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    auto p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto end = p + bytes.size();
+    while ((p = valid_utf8_run_end(p, end)) < end) {
+        const int length = utf8_sequence_length(p, end);
+        if (length < 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 } // namespace
+
+std::string encoding_label(std::string_view detected, std::string_view bytes)
+{
+    // A name for Chinese, Korean, UTF-16 or UTF-32, or UTF-8 that the bytes
+    // are valid in, can be right for any text: it stands. Where the detector
+    // named nothing or UTF-8 wrongly, the copy would be U+FFFD throughout, and
+    // any Japanese reading is better; a single-byte name gives way only to one
+    // with kana, as a few kanji can as well be letters.
+    const char *japanese = nullptr;
+    if ((detected.empty() || detected == "UTF-8") && !is_valid_utf8(bytes))
+        japanese = japanese_encoding(bytes);
+    else if (is_single_byte(detected))
+        japanese = japanese_encoding_with_kana(bytes);
+    if (japanese)
+        return japanese;
+    return detected.empty() ? unnamed_label : std::string(detected);
+}
+
+LabelledDecoder decoder_for_label(const std::string &label)
+{
+    try {
+        return {label, make_decoder(label)};
+    } catch (const DecoderRefused &) {
+        return {"utf-8 (forced)", make_utf8_decoder()};
+    }
+}
 
 std::vector<Encoding> encodings()
 {

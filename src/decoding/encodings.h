@@ -5,11 +5,27 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The decoder for an encoding name as the detector reports it, from a table.
 // Throws DecoderRefused for a name no decoder knows.
 std::unique_ptr<Decoder> make_decoder(const std::string &name);
+
+// The label of the encoding a file is decoded in, from the detector's name for
+// it (empty when it named none): that name, or "utf-8" for none, unless the
+// bytes cannot be in it and read as Japanese text, whose encoding is then
+// named as the detector names it.
+std::string encoding_label(std::string_view detected, std::string_view bytes);
+
+// The decoder for a label, and the label of what it decodes: UTF-8, labelled
+// "utf-8 (forced)", where no decoder knows the name.
+struct LabelledDecoder
+{
+    std::string label;
+    std::unique_ptr<Decoder> decoder;
+};
+LabelledDecoder decoder_for_label(const std::string &label);
 
 // A row of that table: the name, and the family of decoders that serves it
 // (one piece of code, such as "iconv-table"), which the tools print and the

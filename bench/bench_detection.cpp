@@ -1,0 +1,67 @@
+// What label each file of a set gets, and whether its copy comes out exact:
+// with the detector's name alone (as the program took it before it looked at
+// Japanese text again) and with the rule the program follows now.
+//
+// Reads lines "PATH<TAB>LABEL" from standard input, LABEL being the encoding
+// the file is really in, as the decoder table names it. Writes for each
+//   LABEL<TAB>DETECTED<TAB>CHOSEN<TAB>EXACT-ALONE<TAB>EXACT-NOW
+// where DETECTED is the detector's name ("-" for none), CHOSEN the label the
+// program gives, and the EXACTs 1 when that copy is the one LABEL's decoder makes.
+#include "decoding/bytesink.h"
+#include "decoding/encodings.h"
+
+#include <uchardet/uchardet.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class StringSink : public ByteSink
+{
+public:
+    void write(const char *data, std::size_t size) override { text.append(data, size); }
+    std::string text;
+};
+
+std::string decoded(const std::string &label, const std::string &bytes)
+{
+    StringSink sink;
+    decoder_for_label(label).decoder->decode(bytes, sink);
+    return sink.text;
+}
+
+std::string detected_name(uchardet *detector, const std::string &bytes)
+{
+    uchardet_reset(detector);
+    uchardet_handle_data(detector, bytes.data(), bytes.size());
+    uchardet_data_end(detector);
+    const char *name = uchardet_get_charset(detector);
+    return name ? name : "";
+}
+
+} // namespace
+
+int main()
+{
+    const std::unique_ptr<uchardet, void (*)(uchardet *)> detector(uchardet_new(), uchardet_delete);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::size_t tab = line.rfind('\t');
+        const std::string path = line.substr(0, tab);
+        const std::string truth = line.substr(tab + 1);
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+
+        const std::string name = detected_name(detector.get(), bytes);
+        const std::string alone = decoder_for_label(name.empty() ? "utf-8" : name).label;
+        const std::string now = encoding_label(name, bytes);
+        const std::string right = decoded(truth, bytes);
+        std::cout << truth << '\t' << (name.empty() ? "-" : name) << '\t' << now << '\t'
+                  << (decoded(alone, bytes) == right) << '\t' << (decoded(now, bytes) == right) << '\n';
+    }
+}

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""How many files of real text come out exact, with the detector's name alone
+and with the program's second look at Japanese text, by encoding and length;
+and `nkf -g` beside them where nkf is installed.
+
+    japanese_text.py BENCH_DETECTION WORKDIR [--wrong]
+
+The set is made afresh in WORKDIR/japanese-text from the memos beside this
+script and the translations of programs every Debian system carries (see
+japanese-text/README.md). --wrong lists each file that still comes out wrong.
+"""
+import gettext
+import os
+import shutil
+import subprocess
+import sys
+from collections import defaultdict
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CATALOGS = ["coreutils", "bash", "apt", "dpkg", "diffutils", "grep", "sed", "tar", "findutils"]
+LOCALE_DIR = "/usr/share/locale"
+
+# Japanese encodings: the label the program gives, and how the bytes are made.
+JAPANESE = [("SHIFT_JIS", ["cp932"]), ("EUC-JP", ["euc_jp", "iconv:EUC-JP-MS"]), ("ISO-2022-JP", ["iso2022_jp"])]
+# Other languages in the code pages their files come in: locale, label, codec.
+OTHERS = [
+    ("fr", "WINDOWS-1252", "cp1252"), ("fr", "ISO-8859-1", "latin-1"), ("fr", "ISO-8859-15", "iso8859_15"),
+    ("de", "WINDOWS-1252", "cp1252"), ("de", "ISO-8859-1", "latin-1"), ("de", "ISO-8859-15", "iso8859_15"),
+    ("es", "WINDOWS-1252", "cp1252"), ("pt_BR", "WINDOWS-1252", "cp1252"),
+    ("ru", "WINDOWS-1251", "cp1251"), ("ru", "KOI8-R", "koi8_r"),
+    ("pl", "WINDOWS-1250", "cp1250"), ("pl", "ISO-8859-2", "iso8859_2"),
+    ("cs", "WINDOWS-1250", "cp1250"), ("cs", "ISO-8859-2", "iso8859_2"),
+    ("el", "WINDOWS-1253", "cp1253"), ("el", "ISO-8859-7", "iso8859_7"),
+    ("tr", "WINDOWS-1254", "cp1254"), ("tr", "ISO-8859-9", "iso8859_9"),
+    ("zh_CN", "GB18030", "gb18030"), ("zh_TW", "BIG5", "cp950"), ("ko", "UHC", "cp949"),
+]
+NKF_NAMES = {"SHIFT_JIS": {"Shift_JIS", "CP932"}, "EUC-JP": {"EUC-JP", "CP51932", "eucJP-ms"},
+             "ISO-2022-JP": {"ISO-2022-JP"}}
+NKF_JAPANESE = set().union(*NKF_NAMES.values())
+LENGTHS = [(8, "2-8 chars"), (40, "9-40"), (400, "41-400"), (None, "401+")]
+LONG_TEXT = 2000   # characters that the long texts, made of consecutive messages, reach
+
+
+def length_class(text):
+    for limit, name in LENGTHS:
+        if limit is None or len(text) <= limit:
+            return name
+
+
+def messages(locale):
+    """The translated messages of the catalogs, in order, each once."""
+    seen, texts = set(), []
+    for catalog in CATALOGS:
+        path = os.path.join(LOCALE_DIR, locale, "LC_MESSAGES", catalog + ".mo")
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as f:
+            entries = gettext.GNUTranslations(f)._catalog
+        for key, text in entries.items():
+            if key and text and text not in seen and not text.isascii():
+                seen.add(text)
+                texts.append(text)
+    return texts
+
+
+def with_long_texts(texts):
+    """The texts, and texts of some kilobytes made of runs of them."""
+    longs, run = [], []
+    for text in texts:
+        run.append(text)
+        if sum(map(len, run)) >= LONG_TEXT:
+            longs.append("\n".join(run))
+            run = []
+    return texts + longs
+
+
+def encoded(text, codecs):
+    for codec in codecs:
+        try:
+            if codec.startswith("iconv:"):
+                return subprocess.run(["iconv", "-f", "UTF-8", "-t", codec[6:]], input=text.encode(),
+                                      capture_output=True, check=True).stdout
+            return text.encode(codec)
+        except (UnicodeEncodeError, subprocess.CalledProcessError):
+            pass
+    return None
+
+
+def make_set(folder):
+    """Files (path, label, group, length class, text) of the set, written into folder."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(HERE, "japanese-text", "memos.txt"), encoding="utf-8") as f:
+        memos = [m.strip("\n") for m in f.read().split("\n\n") if m.strip()]
+    groups = [("ja", label, codecs, memos + with_long_texts(messages("ja"))) for label, codecs in JAPANESE]
+    cache = {}
+    for locale, label, codec in OTHERS:
+        if locale not in cache:
+            cache[locale] = with_long_texts(messages(locale))
+        groups.append((locale, label, [codec], cache[locale]))
+    files = []
+    for locale, label, codecs, texts in groups:
+        for i, text in enumerate(texts):
+            # Every other text with several lines is written with CR LF, as Windows writes it.
+            if i % 2 and "\n" in text:
+                text = text.replace("\n", "\r\n")
+            data = encoded(text, codecs)
+            if data is None or data.isascii() and label != "ISO-2022-JP":
+                continue
+            path = os.path.join(folder, "%s-%s-%05d.txt" % (locale, label, i))
+            with open(path, "wb") as f:
+                f.write(data)
+            files.append((path, label, locale, length_class(text.replace("\r\n", "\n")), text))
+    return files
+
+
+def nkf_guesses(paths):
+    if not shutil.which("nkf"):
+        return None
+    guesses = {}
+    for start in range(0, len(paths), 500):
+        out = subprocess.run(["nkf", "--guess"] + paths[start:start + 500], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            path, _, guess = line.rpartition(": ")
+            guesses[path] = guess.split(" ")[0]
+    return guesses
+
+
+def main():
+    tool, workdir = os.path.abspath(sys.argv[1]), sys.argv[2]
+    files = make_set(os.path.join(workdir, "japanese-text"))
+    manifest = "".join("%s\t%s\n" % (path, label) for path, label, *_ in files)
+    rows = subprocess.run([tool], input=manifest, capture_output=True, text=True, check=True).stdout.splitlines()
+    guesses = nkf_guesses([f[0] for f in files])
+
+    table = defaultdict(lambda: [0, 0, 0, 0])   # files, exact alone, exact now, nkf
+    wrong = []
+    relabelled = 0   # files of other languages whose label the second look changed
+    for (path, label, locale, length, text), row in zip(files, rows):
+        _, detected, chosen, alone, now = row.split("\t")
+        japanese = locale == "ja"
+        key = (label, length) if japanese else ("%s %s" % (locale, label), "")
+        entry = table[key]
+        entry[0] += 1
+        entry[1] += alone == "1"
+        entry[2] += now == "1"
+        if guesses is not None:
+            guess = guesses.get(path, "")
+            entry[3] += guess in NKF_NAMES[label] if japanese else guess in NKF_JAPANESE
+        relabelled += not japanese and chosen != (detected if detected != "-" else "utf-8")
+        if now != "1":
+            wrong.append("%s: %s, detector %s, given %s: %r" % (os.path.basename(path), label, detected, chosen,
+                                                               text[:60]))
+
+    nkf = guesses is not None
+    print("Real text in Japanese and other languages (%d files), copies exact with the detector's name alone and"
+          " with the second look at Japanese text%s\n" % (len(files), "; nkf -g beside them" if nkf else ""))
+    print("%-24s %-10s | %6s | %6s %6s | %6s %6s%s" % ("Japanese", "length", "files", "alone", "%", "now", "%",
+                                                      " | nkf -g right" if nkf else ""))
+    totals = [0, 0, 0, 0]
+    for label, _ in JAPANESE:
+        for _, length in LENGTHS:
+            entry = table.get((label, length))
+            if entry:
+                print_row(label, length, entry, nkf)
+                totals = [a + b for a, b in zip(totals, entry)]
+    print_row("all Japanese", "", totals, nkf)
+    print("\n%-24s %-10s | %6s | %6s %6s | %6s %6s%s" % ("other languages", "", "files", "alone", "%", "now", "%",
+                                                        " | nkf -g: Japanese" if nkf else ""))
+    totals = [0, 0, 0, 0]
+    for locale, label, _ in OTHERS:
+        entry = table.get(("%s %s" % (locale, label), ""))
+        if entry:
+            print_row("%s %s" % (locale, label), "", entry, nkf)
+            totals = [a + b for a, b in zip(totals, entry)]
+    print_row("all other languages", "", totals, nkf)
+    print("\nfiles of other languages labelled otherwise than by the detector alone: %d" % relabelled)
+    print("\nstill wrong: %d files" % len(wrong))
+    if "--wrong" in sys.argv:
+        print("\n".join(wrong))
+
+
+def print_row(name, length, entry, nkf):
+    files, alone, now, guessed = entry
+    print("%-24s %-10s | %6d | %6d %5.1f%% | %6d %5.1f%%%s" % (
+        name, length, files, alone, 100 * alone / files, now, 100 * now / files,
+        " | %6d %5.1f%%" % (guessed, 100 * guessed / files) if nkf else ""))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,216 @@
+#include "converterapp.h"
+#include "decoding/bytesink.h"
+#include "decoding/encodings.h"
+#include "decoding/japanesetext.h"
+
+#include <QTest>
+
+// Which encoding a file is taken to be in: the detector's name where it can be
+// right, and a second look for Japanese text where it cannot.
+
+namespace {
+
+class StringSink : public ByteSink
+{
+public:
+    void write(const char *data, std::size_t size) override { text.append(data, size); }
+    std::string text;
+};
+
+// A literal with all its bytes.
+template <std::size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, int(N - 1));
+}
+
+std::string_view view(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+} // namespace
+
+class tst_Detection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void labels_and_decodes_as_the_text_data();
+    void labels_and_decodes_as_the_text();
+    void tells_japanese_text_data();
+    void tells_japanese_text();
+};
+
+// Short files and files with the characters of code page 932 (髙, 﨑, ①, ㈱,
+// ⅰ, №, ℡), which the detector names a Latin code page for, or nothing, or
+// UTF-8 that they are not; and files that must keep the detector's name.
+void tst_Detection::labels_and_decodes_as_the_text_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("yamazaki-memo-sjis") << bytes(
+        "\x8e\x52\xed\x95\x82\xb3\x82\xf1\x0a\x96\xbe\x93\xfa\x82\xcc\x89\xef\x8b\x63\x82\xcd\x8f\x5c\x8e"
+        "\x9e\x82\xa9\x82\xe7\x82\xc5\x82\xb7\x81\x42\x0a\x8e\x91\x97\xbf\x82\xcd\x8e\x4f\x95\x94\x97\x70"
+        "\x88\xd3\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x0a\x8f\xea\x8f\x8a\x82\xcd\x91"
+        "\xe6\x93\xf1\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7\x81\x42\x0a\x82\xe6\x82\xeb\x82\xb5\x82\xad"
+        "\x82\xa8\x8a\xe8\x82\xa2\x82\xb5\x82\xdc\x82\xb7\x81\x42\x0a")
+                         << "SHIFT_JIS" << QString("山﨑さん\n明日の会議は十時からです。\n資料は三部用意してください。\n場所は第二会議室です。\nよろしくお願いします。\n");
+    QTest::newRow("yamazaki-memo-sjis-ibm-crlf") << bytes(
+        "\x8e\x52\xfa\xb1\x82\xb3\x82\xf1\x0d\x0a\x96\xbe\x93\xfa\x82\xcc\x89\xef\x8b\x63\x82\xcd\x8f\x5c"
+        "\x8e\x9e\x82\xa9\x82\xe7\x82\xc5\x82\xb7\x81\x42\x0d\x0a\x8e\x91\x97\xbf\x82\xcd\x8e\x4f\x95\x94"
+        "\x97\x70\x88\xd3\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42\x0d\x0a\x8f\xea\x8f\x8a"
+        "\x82\xcd\x91\xe6\x93\xf1\x89\xef\x8b\x63\x8e\xba\x82\xc5\x82\xb7\x81\x42\x0d\x0a\x82\xe6\x82\xeb"
+        "\x82\xb5\x82\xad\x82\xa8\x8a\xe8\x82\xa2\x82\xb5\x82\xdc\x82\xb7\x81\x42\x0d\x0a")
+                         << "SHIFT_JIS" << QString("山﨑さん\r\n明日の会議は十時からです。\r\n資料は三部用意してください。\r\n場所は第二会議室です。\r\nよろしくお願いします。\r\n");
+    QTest::newRow("takahashi-sjis") << bytes(
+        "\xee\xe0\x8b\xb4\x82\xb3\x82\xf1\x82\xd6\x82\xcc\x98\x41\x97\x8d")
+                         << "SHIFT_JIS" << QString("髙橋さんへの連絡");
+    QTest::newRow("takahashi-sjis-ibm") << bytes(
+        "\xfb\xfc\x8b\xb4\x82\xb3\x82\xf1\x82\xd6\x82\xcc\x98\x41\x97\x8d")
+                         << "SHIFT_JIS" << QString("髙橋さんへの連絡");
+    QTest::newRow("roman-numerals-sjis") << bytes(
+        "\xee\xef\x20\x8a\x54\x97\x76\x20\x2f\x20\xee\xf0\x20\x8f\xda\x8d\xd7")
+                         << "SHIFT_JIS" << QString("ⅰ 概要 / ⅱ 詳細");
+    QTest::newRow("roman-numerals-eucjp-ms") << bytes(
+        "\x8f\xf3\xf3\x20\xb3\xb5\xcd\xd7\x20\x2f\x20\x8f\xf3\xf4\x20\xbe\xdc\xba\xd9")
+                         << "EUC-JP" << QString("ⅰ 概要 / ⅱ 詳細");
+    QTest::newRow("hai-sjis") << bytes(
+        "\x82\xcd\x82\xa2")
+                         << "SHIFT_JIS" << QString("はい");
+    QTest::newRow("ryoukai-sjis") << bytes(
+        "\x97\xb9\x89\xf0\x82\xc5\x82\xb7\x81\x42")
+                         << "SHIFT_JIS" << QString("了解です。");
+    QTest::newRow("ryoukai-sjis-crlf") << bytes(
+        "\x97\xb9\x89\xf0\x82\xc5\x82\xb7\x81\x42\x0d\x0a")
+                         << "SHIFT_JIS" << QString("了解です。\r\n");
+    QTest::newRow("ryoukai-eucjp") << bytes(
+        "\xce\xbb\xb2\xf2\xa4\xc7\xa4\xb9\xa1\xa3")
+                         << "EUC-JP" << QString("了解です。");
+    QTest::newRow("ryoukai-eucjp-lf") << bytes(
+        "\xce\xbb\xb2\xf2\xa4\xc7\xa4\xb9\xa1\xa3\x0a")
+                         << "EUC-JP" << QString("了解です。\n");
+    QTest::newRow("hai-eucjp") << bytes(
+        "\xa4\xcf\xa4\xa4")
+                         << "EUC-JP" << QString("はい");
+    QTest::newRow("names-sjis") << bytes(
+        "\xee\xe0\x8b\xb4")
+                         << "SHIFT_JIS" << QString("髙橋");
+    QTest::newRow("names-eucjp-ms") << bytes(
+        "\xbb\xb3\x8f\xf4\xbd")
+                         << "EUC-JP" << QString("山﨑");
+    QTest::newRow("contact-sjis-crlf") << bytes(
+        "\x98\x41\x97\x8d\x90\xe6\x0d\x0a\x87\x8a\xee\xe0\x93\x87\x89\xae\x8f\xa4\x8e\x96\x81\x40\x91\x8d"
+        "\x96\xb1\x89\xdb\x0d\x0a\x87\x84\x20\x30\x33\x2d\x31\x32\x33\x34\x2d\x35\x36\x37\x38\x0d\x0a")
+                         << "SHIFT_JIS" << QString("連絡先\r\n㈱髙島屋商事　総務課\r\n℡ 03-1234-5678\r\n");
+    QTest::newRow("order-eucjp-ms") << bytes(
+        "\xad\xe2\x20\x31\x30\x32\x34\x0a\xc9\xca\xcc\xbe\xa1\xa7\xbb\xf6\xcc\xb3\xcd\xd1\xb0\xd8\xbb\xd2"
+        "\x0a\xad\xa1\x20\xc6\xf3\xb5\xd3\x0a")
+                         << "EUC-JP" << QString("№ 1024\n品名：事務用椅子\n① 二脚\n");
+    QTest::newRow("iso-2022-jp-stands") << bytes(
+        "\x1b\x24\x42\x4e\x3b\x32\x72\x24\x47\x24\x39\x21\x23\x1b\x28\x42")
+                         << "ISO-2022-JP" << QString("了解です。");
+    QTest::newRow("fr-cp1252") << bytes(
+        "\x4c\x65\x20\x63\x61\x66\xe9\x20\x65\x73\x74\x20\x64\xe9\x6a\xe0\x20\x70\x72\xea\x74\x2c\x20\x73"
+        "\x65\x72\x76\x65\x7a\x2d\x76\x6f\x75\x73\x2e")
+                         << "ISO-8859-1" << QString("Le café est déjà prêt, servez-vous.");
+    QTest::newRow("pt-cp1252") << bytes(
+        "\x4e\xe3\x6f\x20\x68\xe1\x20\x69\x6e\x66\x6f\x72\x6d\x61\xe7\xe3\x6f\x20\x64\x69\x73\x70\x6f\x6e"
+        "\xed\x76\x65\x6c\x20\x73\x6f\x62\x72\x65\x20\x61\x20\x6f\x70\xe7\xe3\x6f\x2e")
+                         << "ISO-8859-1" << QString("Não há informação disponível sobre a opção.");
+    QTest::newRow("es-cp1252") << bytes(
+        "\x45\x6c\x20\x6e\x69\xf1\x6f\x20\x65\x73\x74\xe1\x20\x61\x71\x75\xed\x20\x63\x6f\x6e\x20\x73\x75"
+        "\x20\x6d\x61\x6d\xe1\x2e")
+                         << "ISO-8859-1" << QString("El niño está aquí con su mamá.");
+    QTest::newRow("de-latin1") << bytes(
+        "\x53\x63\x68\xf6\x6e\x65\x20\x47\x72\xfc\xdf\x65\x20\x61\x75\x73\x20\x4d\xfc\x6e\x63\x68\x65\x6e")
+                         << "ISO-8859-1" << QString("Schöne Grüße aus München");
+    QTest::newRow("ru-cp1251") << bytes(
+        "\xd4\xe0\xe9\xeb\x20\xed\xe5\x20\xed\xe0\xe9\xe4\xe5\xed")
+                         << "WINDOWS-1251" << QString("Файл не найден");
+    QTest::newRow("ru-koi8r") << bytes(
+        "\xf0\xd2\xc9\xd7\xc5\xd4\x2c\x20\xcb\xc1\xcb\x20\xc4\xc5\xcc\xc1\x3f")
+                         << "KOI8-R" << QString("Привет, как дела?");
+    QTest::newRow("pl-cp1250") << bytes(
+        "\x42\xb3\xea\x64\x6e\x65\x20\x68\x61\x73\xb3\x6f\x2c\x20\x73\x70\x72\xf3\x62\x75\x6a\x20\x70\x6f"
+        "\x6e\x6f\x77\x6e\x69\x65\x2e")
+                         << "WINDOWS-1250" << QString("Błędne hasło, spróbuj ponownie.");
+    QTest::newRow("cs-latin2") << bytes(
+        "\x50\xf8\xed\x6c\x69\xb9\x20\xbe\x6c\x75\xbb\x6f\x75\xe8\x6b\xfd\x20\x6b\xf9\xf2\x20\xfa\x70\xec"
+        "\x6c\x20\xef\xe1\x62\x65\x6c\x73\x6b\xe9\x20\xf3\x64\x79\x2e")
+                         << "ISO-8859-2" << QString("Příliš žluťoučký kůň úpěl ďábelské ódy.");
+    QTest::newRow("el-cp1253") << bytes(
+        "\xd4\xef\x20\xe1\xf1\xf7\xe5\xdf\xef\x20\xe4\xe5\xed\x20\xe2\xf1\xdd\xe8\xe7\xea\xe5\x2e")
+                         << "ISO-8859-7" << QString("Το αρχείο δεν βρέθηκε.");
+    QTest::newRow("tr-cp1254") << bytes(
+        "\x44\x6f\x73\x79\x61\x20\x62\x75\x6c\x75\x6e\x61\x6d\x61\x64\xfd\x2c\x20\x6c\xfc\x74\x66\x65\x6e"
+        "\x20\x74\x65\x6b\x72\x61\x72\x20\x64\x65\x6e\x65\x79\x69\x6e\x2e")
+                         << "ISO-8859-9" << QString("Dosya bulunamadı, lütfen tekrar deneyin.");
+    QTest::newRow("zh-gb18030") << bytes(
+        "\xd5\xd2\xb2\xbb\xb5\xbd\xce\xc4\xbc\xfe\xa3\xac\xc7\xeb\xd6\xd8\xca\xd4\xa1\xa3")
+                         << "GB18030" << QString("找不到文件，请重试。");
+    QTest::newRow("zh-big5") << bytes(
+        "\xa7\xe4\xa4\xa3\xa8\xec\xc0\xc9\xae\xd7\xa1\x41\xbd\xd0\xad\xab\xb8\xd5\xa1\x43")
+                         << "BIG5" << QString("找不到檔案，請重試。");
+    QTest::newRow("ko-uhc") << bytes(
+        "\xc6\xc4\xc0\xcf\xc0\xbb\x20\xc3\xa3\xc0\xbb\x20\xbc\xf6\x20\xbe\xf8\xbd\xc0\xb4\xcf\xb4\xd9\x2e")
+                         << "UHC" << QString("파일을 찾을 수 없습니다.");
+}
+
+void tst_Detection::labels_and_decodes_as_the_text()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+
+    const ConverterApp window;
+    QCOMPARE(window.detect_encoding(view(input)), label);
+    StringSink sink;
+    decoder_for_label(label.toStdString()).decoder->decode(view(input), sink);
+    QCOMPARE(QString::fromStdString(sink.text), text);
+}
+
+// The check alone, as file names are read with it: where two encodings read
+// the bytes validly, the one whose reading is Japanese text; and text in
+// other languages that some Japanese encoding reads validly as rare kanji.
+void tst_Detection::tells_japanese_text_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("encoding");   // empty for none
+
+    // 名前, which Shift_JIS reads as four half-width katakana.
+    QTest::newRow("euc-jp-kanji-also-half-width-shift_jis") << bytes("\xcc\xbe\xc1\xb0") << "EUC-JP";
+    // 了解です。, which Shift_JIS reads as half-width katakana and a private-use character.
+    QTest::newRow("euc-jp-kana-also-half-width-shift_jis")
+        << bytes("\xce\xbb\xb2\xf2\xa4\xc7\xa4\xb9\xa1\xa3") << "EUC-JP";
+    // CHECK式, which EUC-JP reads as CHECKｮ.
+    QTest::newRow("shift_jis-kanji-also-half-width-euc-jp") << bytes("CHECK\x8e\xae") << "SHIFT_JIS";
+    QTest::newRow("iso-2022-jp") << bytes("\x1b\x24\x42\x24\x4f\x24\x24\x1b\x28\x42") << "ISO-2022-JP";
+    QTest::newRow("ascii") << bytes("plain text\n") << "";
+    // Opções de configuração: valid Shift_JIS, all kanji of level 2.
+    QTest::newRow("portuguese-cp1252-as-shift_jis-level-2")
+        << bytes("\x4f\x70\xe7\xf5\x65\x73\x20\x64\x65\x20\x63\x6f\x6e\x66\x69\x67\x75\x72\x61\xe7\xe3\x6f")
+        << "";
+    // Błędne hasło, spróbuj ponownie.
+    QTest::newRow("polish-cp1250")
+        << bytes("\x42\xb3\xea\x64\x6e\x65\x20\x68\x61\x73\xb3\x6f\x2c\x20\x73\x70\x72\xf3\x62\x75\x6a"
+                 "\x20\x70\x6f\x6e\x6f\x77\x6e\x69\x65\x2e")
+        << "";
+    // Привет, как дела?
+    QTest::newRow("russian-koi8-r")
+        << bytes("\xf0\xd2\xc9\xd7\xc5\xd4\x2c\x20\xcb\xc1\xcb\x20\xc4\xc5\xcc\xc1\x3f") << "";
+}
+
+void tst_Detection::tells_japanese_text()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, encoding);
+
+    const char *found = japanese_encoding(view(input));
+    QCOMPARE(QString::fromLatin1(found ? found : ""), encoding);
+}
+
+QTEST_MAIN(tst_Detection)
+#include "tst_detection.moc"
