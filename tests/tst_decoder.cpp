@@ -286,6 +286,19 @@ void tst_Decoder::decodes_unicode_exactly_data()
     QTest::newRow("utf16-lone-high-surrogate") << QByteArray("UTF-16") << bytes("\xFF\xFE\x3D\xD8" "a\0") << bytes("\uFFFDa");
     QTest::newRow("utf16-lone-low-surrogate") << QByteArray("UTF-16") << bytes("\xFF\xFE\x00\xDE" "a\0") << bytes("\uFFFDa");
     QTest::newRow("utf16-odd-byte-at-end") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0b") << bytes("a\uFFFD");
+    QTest::newRow("utf16-high-surrogate-and-odd-byte-at-end") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0\x3D\xD8\x00")
+                                                            << bytes("a\uFFFD");
+    QTest::newRow("utf16be-surrogates") << QByteArray("UTF-16") << bytes("\xFE\xFF\xD8\x3D\xDE\x00\xDC\x00\xD8\x3D\0a")
+                                        << bytes("😀\uFFFD\uFFFDa");
+    QTest::newRow("utf16le-two-byte-utf8") << QByteArray("UTF-16") << bytes("\xFF\xFE\xE9\0\xFF\x07\x00\x08")
+                                           << bytes("é\u07FF\u0800");
+    // Runs of ASCII long enough to be copied in blocks, broken by other characters in them.
+    QTest::newRow("utf16le-ascii-runs") << QByteArray("UTF-16")
+                                        << bytes("\xFF\xFE" "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0\x42\x30k\0l\0m\0n\0o\0p\0q\0r\0\x80\0s\0")
+                                        << bytes("abcdefghijあklmnopqr\u0080s");
+    QTest::newRow("utf16be-ascii-runs") << QByteArray("UTF-16")
+                                        << bytes("\0a\0b\0c\0d\0e\0f\0g\0h\0i\0j\x30\x42\0k\0l\0m\0n\0o\0p\0q\0r\x01\x00\0s")
+                                        << bytes("abcdefghijあklmnopqr\u0100s");
     QTest::newRow("utf32le-bom") << QByteArray("UTF-32") << bytes("\xFF\xFE\0\0" "a\0\0\0\x00\xF6\x01\0") << bytes("a😀");
     QTest::newRow("utf32be-bom") << QByteArray("UTF-32") << bytes("\0\0\xFE\xFF\0\0\x30\x42") << bytes("あ");
     QTest::newRow("utf32-surrogate-and-out-of-range") << QByteArray("UTF-32") << bytes("\xFF\xFE\0\0\x00\xD8\0\0\0\0\x11\0" "a\0\0\0")

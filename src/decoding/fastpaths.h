@@ -1,6 +1,8 @@
 #ifndef PERNORA_DECODING_FASTPATHS_H
 #define PERNORA_DECODING_FASTPATHS_H
 
+#include <cstddef>
+
 // The fast paths every decoder shares: long runs of ASCII and of valid UTF-8
 // are found many bytes at a time, with SSE2 (always there on x86-64), AVX2
 // where the processor has it (chosen at run time), and a portable path elsewhere.
@@ -11,6 +13,11 @@ const unsigned char *ascii_run_end(const unsigned char *p, const unsigned char *
 // The end of the run of ASCII bytes at p that holds no ESC, SO or SI, which
 // switch the character set in the ISO-2022 encodings.
 const unsigned char *unshifted_ascii_run_end(const unsigned char *p, const unsigned char *end);
+
+// Writes the run of ASCII UTF-16 units at p, in the byte order given, as
+// bytes to out, at most max of them; returns how many.
+std::size_t pack_ascii_utf16(const unsigned char *p, const unsigned char *end, bool little, char *out,
+                             std::size_t max);
 
 // The end of a run of whole, valid UTF-8 sequences that starts at p. It stops
 // at or a little before invalid text or a sequence it does not check itself,
