@@ -108,9 +108,7 @@ public:
         const auto end = p + input.size();
         while (p < end) {
             if (*p < 0x80 && ascii_as_is) {
-                const unsigned char *const run_end = ascii_run_end(p, end);
-                t = output.copy_run(t, p, run_end);
-                p = run_end;
+                t = copy_ascii(output, t, p, end);
                 continue;
             }
             // The step is taken from branches rather than from the entry, so that

@@ -93,7 +93,9 @@ class EucJpDecoder : public Decoder
 public:
     void decode(std::string_view input, ByteSink &sink) override
     {
-        const JisTables &jis = tables();
+        // Local pointers: writes through char* could alias the tables, so they would be reloaded per character.
+        const Utf8Bytes *const jis0208 = tables().jis0208.data();
+        const Utf8Bytes *const jis0212 = tables().jis0212.data();
         const Utf8Bytes fffd = utf8_bytes(0xFFFD);
         Utf8Output out(sink);
         char *t = out.start();
@@ -102,17 +104,17 @@ public:
         while (p < end) {
             const unsigned char lead = *p;
             if (lead < 0x80) {
-                const unsigned char *const run_end = ascii_run_end(p, end);
-                t = out.copy_run(t, p, run_end);
-                p = run_end;
-            } else if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
-                t = copy(t, jis.jis0208[std::size_t(cell(lead & 0x7F, p[1] & 0x7F))]);
+                t = copy_ascii(out, t, p, end);
+                continue;
+            }
+            if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
+                t = copy(t, jis0208[cell(lead & 0x7F, p[1] & 0x7F)]);
                 p += 2;
             } else if (lead == 0x8E && p + 1 < end && in_range(p[1], 0xA1, 0xDF)) {
                 t += put_utf8(halfwidth_katakana_base + (p[1] - 0xA1), t);
                 p += 2;
             } else if (lead == 0x8F && p + 2 < end && in_range(p[1], 0xA1, 0xFE) && in_range(p[2], 0xA1, 0xFE)) {
-                t = copy(t, jis.jis0212[std::size_t(cell(p[1] & 0x7F, p[2] & 0x7F))]);
+                t = copy(t, jis0212[cell(p[1] & 0x7F, p[2] & 0x7F)]);
                 p += 3;
             } else {
                 // An ill-formed sequence becomes one U+FFFD; the byte that breaks it starts anew.
