@@ -132,7 +132,9 @@ class Iso2022JpDecoder : public Decoder
 public:
     void decode(std::string_view input, ByteSink &sink) override
     {
-        const JisTables &jis = tables();
+        // Local pointers, as in the EUC-JP decoder.
+        const Utf8Bytes *const jis0208 = tables().jis0208.data();
+        const Utf8Bytes *const jis0212 = tables().jis0212.data();
         Utf8Output out(sink);
         char *t = out.start();
         Set set = Set::Ascii;
@@ -147,6 +149,15 @@ public:
                     p = run_end;
                     continue;
                 }
+            }
+            if (set == Set::Jis0208 && !shifted) {
+                // Most of the text: pairs one after the other, with nothing else to look for.
+                while (end - p >= 2 && in_range(p[0], 0x21, 0x7E) && in_range(p[1], 0x21, 0x7E)) {
+                    t = out.make_room(copy(t, jis0208[cell(p[0], p[1])]));
+                    p += 2;
+                }
+                if (p == end)
+                    break;
             }
             const unsigned char byte = *p++;
             if (byte == 0x1B) {
@@ -168,8 +179,8 @@ public:
                 t += put_utf8(byte <= 0x5F ? halfwidth_katakana_base + (byte - 0x21) : 0xFFFD, t);
             } else if (set == Set::Jis0208 || set == Set::Jis0212) {
                 if (p < end && in_range(*p, 0x21, 0x7E)) {
-                    const Table &table = set == Set::Jis0208 ? jis.jis0208 : jis.jis0212;
-                    t = copy(t, table[std::size_t(cell(byte, *p++))]);
+                    t = copy(t, (set == Set::Jis0208 ? jis0208 : jis0212)[cell(byte, *p)]);
+                    ++p;
                 } else {
                     t += put_utf8(0xFFFD, t);
                 }
