@@ -69,7 +69,7 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("a\uFFFD");
     QTest::newRow("big5-truncated") << QByteArray("BIG5") << bytes("\xa4\xa4\xa4")
                          << bytes("中\uFFFD");
-    QTest::newRow("big5-unmapped-keeps-ascii") << QByteArray("BIG5") << bytes("\xa4\xa4\x81\x40")
+    QTest::newRow("big5-no-lead-keeps-ascii") << QByteArray("BIG5") << bytes("\xa4\xa4\x81\x40")
                          << bytes("中\uFFFD@");
     QTest::newRow("euc-jp") << QByteArray("EUC-JP") << bytes("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa1\xa2\x8e\xb6\x8e\xc0\x8e\xb6\x8e\xc5")
                          << bytes("日本語のテキスト、ｶﾀｶﾅ");
