@@ -4,23 +4,30 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+// RFC 8089: a file URL names a file of this machine when it has no host, the
+// host "localhost", or this machine's own name; any other host is another
+// machine's, whose files are not here.
+static bool names_this_machine(const QString &host)
+{
+    if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    char name[HOST_NAME_MAX + 1] = {};
+    return gethostname(name, HOST_NAME_MAX) == 0 && host.compare(QString::fromLocal8Bit(name), Qt::CaseInsensitive) == 0;
+}
+
 std::string local_path_bytes(const QUrl &url)
 {
-    if (url.toLocalFile().isEmpty())
+    if (!url.isLocalFile() || !names_this_machine(url.host()))
         return {};
-    std::string path;
-    // Same shape as QUrl::toLocalFile(): a host makes a "//host/path" name.
-    if (!url.host().isEmpty())
-        path = "//" + url.host().toStdString();
-    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
-    if (!path.empty() && !encoded.startsWith('/'))
-        path += '/';
-    return path + QByteArray::fromPercentEncoding(encoded).toStdString();
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 static std::string working_directory()

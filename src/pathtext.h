@@ -8,8 +8,9 @@
 class QUrl;
 
 // The local file path of a URL as the file system's bytes, or empty when the URL
-// names no local file. Percent-escapes are decoded to bytes, not to UTF-8 text,
-// so names in legacy encodings survive.
+// names no local file: it is no file URL, or its host is another machine than
+// this one ("localhost" or this machine's name). Percent-escapes are decoded to
+// bytes, not to UTF-8 text, so names in legacy encodings survive.
 std::string local_path_bytes(const QUrl &url);
 
 // Makes path absolute against the working directory and normalises it as text:

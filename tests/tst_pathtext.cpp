@@ -6,6 +6,17 @@
 
 #include <unistd.h>
 
+namespace {
+
+QString this_machine()
+{
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return QString::fromLocal8Bit(name);
+}
+
+} // namespace
+
 class tst_PathText : public QObject
 {
     Q_OBJECT
@@ -62,7 +73,12 @@ void tst_PathText::local_path_bytes_data()
     QTest::newRow("shift_jis-name") << QUrl("file:///tmp/%83%81%83%82.txt") << QByteArray("/tmp/\x83\x81\x83\x82.txt");
     QTest::newRow("space-and-percent") << QUrl("file:///tmp/a%20b%25.txt") << QByteArray("/tmp/a b%.txt");
     QTest::newRow("newline") << QUrl("file:///tmp/a%0Ab") << QByteArray("/tmp/a\nb");
-    QTest::newRow("host") << QUrl("file://server/share/a") << QByteArray("//server/share/a");
+    QTest::newRow("localhost") << QUrl("file://localhost/tmp/a.txt") << QByteArray("/tmp/a.txt");
+    QTest::newRow("localhost-capitals") << QUrl("file://LocalHost/tmp/a.txt") << QByteArray("/tmp/a.txt");
+    QTest::newRow("this-machine") << QUrl("file://" + this_machine() + "/tmp/%83%81.txt") << QByteArray("/tmp/\x83\x81.txt");
+    // Another machine's file is not here, and not the local "/share/a" either.
+    QTest::newRow("other-host") << QUrl("file://server/share/a") << QByteArray();
+    QTest::newRow("other-host-named-like-localhost") << QUrl("file://localhost.example.com/tmp/a") << QByteArray();
     QTest::newRow("web") << QUrl("https://example.com/a.txt") << QByteArray();
     QTest::newRow("empty") << QUrl() << QByteArray();
 }
