@@ -170,6 +170,7 @@ class WaylandDesk:
         self.session = session
         self.pointer = virtual_pointer.VirtualPointer(virtual_pointer.socket_path(session.env),
                                                       session.width, session.height)
+        self.keyboard = virtual_pointer.VirtualKeyboard(virtual_pointer.socket_path(session.env))
         self.protocol_log = os.path.join(session.runtime_dir, "pernora-wayland.log")
 
     def start_program(self, pernora, folder):
@@ -227,9 +228,7 @@ class WaylandDesk:
 
     def key(self, keys):
         """A key press, such as "ctrl+v", from a virtual keyboard of the compositor's seat."""
-        *modifiers, key = keys.split("+")
-        args = [arg for m in modifiers for arg in ("-M", m)] + ["-k", key] + [arg for m in modifiers for arg in ("-m", m)]
-        subprocess.run(["wtype", *args], env=self.session.env, check=True)
+        self.keyboard.press(keys)
 
     def save_picture(self, rect, path):
         x, y, width, height = rect
