@@ -11,12 +11,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextBlockFormat>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 // A read-only text area still claims drops and then refuses them; it must let
@@ -115,26 +119,66 @@ ConverterApp::LogBatch::~LogBatch()
     window.append_to_log(std::exchange(window.gathered_log, {}));
 }
 
+// The log wraps its lines at word boundaries, and lays a run without a break
+// opportunity out again for every screen line it fills before it breaks it
+// anywhere: a time that grows with the square of the run's length, minutes
+// for a name of a megabyte, which any drag source can offer. A line holding a
+// run longer than a shown path can give (four characters for each byte of the
+// longest path) names no file; it stays on one line, which is laid out once.
+constexpr int longest_wrapped_run = 4 * PATH_MAX;
+
+static bool has_longer_unbreakable_run(const QString &line)
+{
+    if (line.size() <= longest_wrapped_run)
+        return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    for (int previous = 0, at = breaks.toNextBoundary(); at != -1; previous = at, at = breaks.toNextBoundary()) {
+        if (at - previous > longest_wrapped_run)
+            return true;
+    }
+    return false;
+}
+
+// Adds lines as blocks at the end of document, those with an overlong
+// unbroken run marked to stay unwrapped. Runs of ordinary lines go in at once.
+static void insert_lines(QTextDocument *document, const QStringList &lines)
+{
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat unwrapped = cursor.blockFormat();
+    unwrapped.setNonBreakableLines(true);
+    const QTextBlockFormat wrapped = cursor.blockFormat();
+    bool first = document->isEmpty();
+    for (int start = 0; start < lines.size();) {
+        const bool long_run = has_longer_unbreakable_run(lines[start]);
+        int end = start + 1;
+        while (!long_run && end < lines.size() && !has_longer_unbreakable_run(lines[end]))
+            ++end;
+        if (first)
+            cursor.setBlockFormat(long_run ? unwrapped : wrapped);
+        else
+            cursor.insertBlock(long_run ? unwrapped : wrapped);
+        cursor.insertText(lines.mid(start, end - start).join(QLatin1Char('\n')));
+        first = false;
+        start = end;
+    }
+}
+
 void ConverterApp::append_to_log(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
     // QTextEdit::append() would take a name such as "<b>x</b>.txt" for markup,
     // so the lines go in as plain text, one paragraph each.
-    QTextDocument *document = log_box->document();
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (lines.size() >= whole_text_batch && log_follows_end) {
-        set_text_with_lines_added(log_box, text);
+    const bool ordinary = std::none_of(lines.begin(), lines.end(), has_longer_unbreakable_run);
+    if (lines.size() >= whole_text_batch && log_follows_end && ordinary) {
+        set_text_with_lines_added(log_box, lines.join(QLatin1Char('\n')));
         // Setting the text scrolled the view to the top; it belongs at the end.
         log_follows_end = true;
         log_range_changed(0, log_box->verticalScrollBar()->maximum());
         return;
     }
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    if (!document->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(text);
+    insert_lines(log_box->document(), lines);
 }
 
 // As append() does, the view stays at the end of the log if it was there,

@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <QTextEdit>
 
+#include <climits>
+
 #include <unistd.h>
 
 using namespace testutil;
@@ -59,6 +61,7 @@ private slots:
     void each_name_is_one_line_data();
     void each_name_is_one_line();
     void a_long_name_keeps_to_one_line_in_the_list();
+    void a_name_with_no_break_for_pages_stays_on_one_log_line();
     void screen_readers_tell_the_areas_apart_data();
     void screen_readers_tell_the_areas_apart();
     void pasted_files_are_taken_as_dropped_data();
@@ -343,6 +346,29 @@ void tst_Window::a_long_name_keeps_to_one_line_in_the_list()
     const QTextDocument *document = window.findChild<QTextEdit *>(QStringLiteral("paths_box"))->document();
     document->size();   // lays the text out
     QCOMPARE(document->firstBlock().layout()->lineCount(), 1);
+}
+
+// Wrapping a run without a break opportunity costs the square of its length;
+// a run no path can give is laid out on one line instead, and the log's other
+// lines still wrap.
+void tst_Window::a_name_with_no_break_for_pages_stays_on_one_log_line()
+{
+    const QString longest_real = dir.path() + "/" + QString(4 * PATH_MAX - dir.path().size() - 7, 'x');
+    const QString overlong = "/tmp/" + QString(4 * PATH_MAX + 1, 'y');
+    const QString words = dir.path() + "/" + QString("quarterly report for the board ").repeated(6) + ".txt";
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    drop_urls(&window, {QUrl::fromLocalFile(words), QUrl::fromLocalFile(longest_real), QUrl::fromLocalFile(overlong),
+                        QUrl::fromLocalFile(words)});
+    const QTextDocument *log = window.findChild<QTextEdit *>("log_box")->document();
+    QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + words + "\nドロップ: " + longest_real + "\nドロップ: " + overlong
+                                              + "\nドロップ: " + words);
+    log->size();   // lays the text out
+    QVERIFY(log->findBlockByNumber(0).layout()->lineCount() > 1);
+    QVERIFY(log->findBlockByNumber(1).layout()->lineCount() > 1);
+    QCOMPARE(log->findBlockByNumber(2).layout()->lineCount(), 1);
+    QVERIFY(log->findBlockByNumber(3).layout()->lineCount() > 1);
 }
 
 void tst_Window::screen_readers_tell_the_areas_apart_data()
