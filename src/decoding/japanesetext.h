@@ -1,0 +1,21 @@
+#ifndef PERNORA_DECODING_JAPANESETEXT_H
+#define PERNORA_DECODING_JAPANESETEXT_H
+
+#include <string_view>
+
+// The Japanese encoding in which these bytes read as Japanese text, spelled as the detector
+// spells it ("SHIFT_JIS", "EUC-JP", "ISO-2022-JP"), or nullptr when none does.
+//
+// Bytes read as Japanese text in an encoding when every sequence is a character of it (as its
+// decoder here has them, with code page 932's and eucJP-ms's extensions) and the text holds what
+// Japanese text holds: full-width kana, outweighing the rare kanji that Latin letters read as;
+// or, without kana, mostly kanji of JIS level 1 and code page 932's marks (①, ⅰ, ㈱).
+// Half-width katakana never count for it. Where two encodings read so, the one whose reading
+// holds more of that wins.
+const char *japanese_encoding(std::string_view bytes);
+
+// The same, but taking only a reading that holds kana: for bytes that the detector has found to
+// read as a single-byte code page, where a few kanji alone could as well be letters.
+const char *japanese_encoding_with_kana(std::string_view bytes);
+
+#endif
