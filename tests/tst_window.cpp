@@ -316,7 +316,8 @@ void tst_Window::each_name_is_one_line_data()
     QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8y.txt") << "x\\u2028y.txt";
     QTest::newRow("paragraph-separator") << QByteArray("x\xE2\x80\xA9y.txt") << "x\\u2029y.txt";
     QTest::newRow("cr-lf") << QByteArray("x\r\ny.txt") << "x\\r\\ny.txt";
-    QTest::newRow("shift_jis") << QByteArray("\x95\xF1\x8D\x90\x8F\x91.txt") << "\\x95\\xF1\\x8D\\x90\\x8F\\x91.txt";
+    QTest::newRow("shift_jis") << QByteArray("\x95\xF1\x8D\x90\x8F\x91.txt") << "\\[Shift_JIS]報告書.txt";
+    QTest::newRow("latin-1") << QByteArray("r\xE9sum\xE9.txt") << "r\\xE9sum\\xE9.txt";
 }
 
 // The document breaks lines at more characters than the line breaks proper;
