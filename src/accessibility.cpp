@@ -41,6 +41,8 @@ public:
         return state;
     }
 
+    using QAccessibleWidget::text;
+
     // The default line boundaries of the text interface are its lines, split at "\n".
     QString text(int start, int end) const override
     {
