@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -164,14 +165,25 @@ static void insert_lines(QTextDocument *document, const QStringList &lines)
     }
 }
 
+static bool holds_unwrapped_line(const QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().nonBreakableLines())
+            return true;
+    }
+    return false;
+}
+
 void ConverterApp::append_to_log(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
     // QTextEdit::append() would take a name such as "<b>x</b>.txt" for markup,
     // so the lines go in as plain text, one paragraph each.
-    const bool ordinary = std::none_of(lines.begin(), lines.end(), has_longer_unbreakable_run);
-    if (lines.size() >= whole_text_batch && log_follows_end && ordinary) {
+    // Setting the whole text anew would drop the marks of lines kept unwrapped.
+    if (lines.size() >= whole_text_batch && log_follows_end
+        && std::none_of(lines.begin(), lines.end(), has_longer_unbreakable_run)
+        && !holds_unwrapped_line(log_box->document())) {
         set_text_with_lines_added(log_box, lines.join(QLatin1Char('\n')));
         // Setting the text scrolled the view to the top; it belongs at the end.
         log_follows_end = true;

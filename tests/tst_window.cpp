@@ -370,6 +370,15 @@ void tst_Window::a_name_with_no_break_for_pages_stays_on_one_log_line()
     QVERIFY(log->findBlockByNumber(1).layout()->lineCount() > 1);
     QCOMPARE(log->findBlockByNumber(2).layout()->lineCount(), 1);
     QVERIFY(log->findBlockByNumber(3).layout()->lineCount() > 1);
+
+    // A batch big enough to replace the whole text keeps it so.
+    QList<QUrl> more;
+    for (int i = 0; i < 1200; ++i)
+        more << QUrl::fromLocalFile(dir.path() + QString("/more%1.txt").arg(i));
+    drop_urls(&window, more);
+    QCOMPARE(log->blockCount(), 4 + more.size());
+    log->size();
+    QCOMPARE(log->findBlockByNumber(2).layout()->lineCount(), 1);
 }
 
 void tst_Window::screen_readers_tell_the_areas_apart_data()
