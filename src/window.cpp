@@ -146,9 +146,10 @@ static void insert_lines(QTextDocument *document, const QStringList &lines)
 {
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    QTextBlockFormat unwrapped = cursor.blockFormat();
+    QTextBlockFormat wrapped = cursor.blockFormat();
+    wrapped.setNonBreakableLines(false);
+    QTextBlockFormat unwrapped = wrapped;
     unwrapped.setNonBreakableLines(true);
-    const QTextBlockFormat wrapped = cursor.blockFormat();
     bool first = document->isEmpty();
     for (int start = 0; start < lines.size();) {
         const bool long_run = has_longer_unbreakable_run(lines[start]);

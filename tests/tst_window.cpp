@@ -360,8 +360,8 @@ void tst_Window::a_name_with_no_break_for_pages_stays_on_one_log_line()
     ConverterApp window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    drop_urls(&window, {QUrl::fromLocalFile(words), QUrl::fromLocalFile(longest_real), QUrl::fromLocalFile(overlong),
-                        QUrl::fromLocalFile(words)});
+    drop_urls(&window, {QUrl::fromLocalFile(words), QUrl::fromLocalFile(longest_real), QUrl::fromLocalFile(overlong)});
+    drop_urls(&window, {QUrl::fromLocalFile(words)});
     const QTextDocument *log = window.findChild<QTextEdit *>("log_box")->document();
     QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + words + "\nドロップ: " + longest_real + "\nドロップ: " + overlong
                                               + "\nドロップ: " + words);
