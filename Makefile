@@ -14,13 +14,13 @@ BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-d
 DEB_PACKAGES := dpkg-dev file
 # uchardet's command is what the benchmark compares with; clang and its runtimes build the
 # sanitizer and fuzzing build; lintian, appstream and man-db check the package; the rest serve
-# the desktop test: a virtual display, a window manager, pointer control, a Wayland compositor
-# with XWayland, Qt's Wayland platform and a screenshot tool for it, a Japanese font, GTK and
-# AT-SPI for Python; locales makes the Japanese locale the system's messages are tested in;
-# the file-system test makes and mounts ext4, exFAT and NTFS.
+# the desktop test: a virtual display, a window manager, pointer and keyboard control, a Wayland
+# compositor with XWayland, Qt's Wayland platform and a screenshot tool for it, a clipboard tool
+# for each desktop, a Japanese font, GTK and AT-SPI for Python; locales makes the Japanese locale
+# the system's messages are tested in; the file-system test makes and mounts ext4, exFAT and NTFS.
 TEST_PACKAGES := $(DEB_PACKAGES) uchardet clang libclang-rt-14-dev lintian appstream man-db \
 	desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils \
-	sway xwayland qtwayland5 grim fonts-ipafont-gothic \
+	sway xwayland qtwayland5 grim fonts-ipafont-gothic xclip wl-clipboard \
 	dbus at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 locales \
 	e2fsprogs exfatprogs exfat-fuse ntfs-3g fuse3
 
@@ -96,7 +96,7 @@ BENCH_PACKAGES := cargo librust-encoding-rs-dev
 bench: test-deps
 	$(call install_missing,$(BENCH_PACKAGES))
 	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_decoders
+	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_decoders bench_longname
 	bench/encoding_rs/build.sh $(BUILD_DIR)
 	mkdir -p $(BENCH_DIR)
 	BENCH_DECODE_MIB=$(BENCH_DECODE_MIB) bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)

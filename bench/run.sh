@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmark on a desktop of its own (the desktop test's session: a
 # virtual X display, a window manager, and a session bus that starts the
-# accessibility bus on demand, as a screen reader's desktop has).
+# accessibility bus on demand, as a screen reader's desktop has), then the
+# long-name benchmark beside it, in the Japanese locale with its font.
 #
 #   run.sh BENCH_CONVERT SAMPLE WORKDIR BIG_MIB HUGE_MIB
 #
@@ -15,4 +16,7 @@ build=$(dirname "$1")
 /usr/bin/python3 "$(dirname "$0")/decoders.py" "$build/bench_decoders" "$build/bench-rs/release/bench-encoding-rs" \
     "$(dirname "$2")" "$3" "${BENCH_DECODE_MIB:-256}"
 echo
-exec /usr/bin/python3 "$(dirname "$0")/../tests/e2e/session.py" x11 "$@"
+session="$(dirname "$0")/../tests/e2e/session.py"
+/usr/bin/python3 "$session" x11 "$@"
+echo
+exec /usr/bin/python3 "$session" x11 env LANG=ja_JP.UTF-8 "$build/bench_longname" 100 1024

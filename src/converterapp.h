@@ -1,7 +1,9 @@
 #ifndef PERNORA_CONVERTERAPP_H
 #define PERNORA_CONVERTERAPP_H
 
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <string>
@@ -53,6 +55,8 @@ private:
     };
 
     void convert_logging_errors(const std::string &path);
+    void paste_files();
+    void add_files(const QList<QUrl> &urls);
     void add_dropped_paths(const std::vector<std::string> &dropped);
     void append_to_log(const QStringList &lines);
     void log_scrolled(int value);

@@ -1,26 +1,37 @@
 #include "pathtext.h"
+#include "decoding/japanesetext.h"
 #include "decoding/utf8.h"
 
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
+#include <cerrno>
 #include <filesystem>
-#include <system_error>
 #include <string_view>
+#include <system_error>
+#include <optional>
 #include <vector>
+
+#include <iconv.h>
+#include <unistd.h>
+
+// RFC 8089: a file URL names a file of this machine when it has no host, the
+// host "localhost", or this machine's own name; any other host is another
+// machine's, whose files are not here.
+static bool names_this_machine(const QString &host)
+{
+    if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    char name[HOST_NAME_MAX + 1] = {};
+    return gethostname(name, HOST_NAME_MAX) == 0 && host.compare(QString::fromLocal8Bit(name), Qt::CaseInsensitive) == 0;
+}
 
 std::string local_path_bytes(const QUrl &url)
 {
-    if (url.toLocalFile().isEmpty())
+    if (!url.isLocalFile() || !names_this_machine(url.host()))
         return {};
-    std::string path;
-    // Same shape as QUrl::toLocalFile(): a host makes a "//host/path" name.
-    if (!url.host().isEmpty())
-        path = "//" + url.host().toStdString();
-    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
-    if (!path.empty() && !encoded.startsWith('/'))
-        path += '/';
-    return path + QByteArray::fromPercentEncoding(encoded).toStdString();
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 static std::string working_directory()
@@ -167,16 +178,95 @@ bool is_utf8(std::string_view bytes)
     return true;
 }
 
+// bytes in the encoding `from` as the encoding `to`, through glibc's iconv;
+// nothing where they are no text of `from` or `to` cannot hold it.
+std::optional<std::string> converted(std::string_view bytes, const char *from, const char *to)
+{
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        return std::nullopt;
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char *in = const_cast<char *>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char *put = out.data();
+    std::size_t out_left = out.size();
+    const bool whole = iconv(cd, &in, &in_left, &put, &out_left) != std::size_t(-1) && in_left == 0
+        && iconv(cd, nullptr, nullptr, &put, &out_left) != std::size_t(-1);
+    iconv_close(cd);
+    if (!whole)
+        return std::nullopt;
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+// The encodings a name may read in as Japanese text: as the Japanese text check
+// names them, as the shown mark names them, and as iconv does. ISO-2022-JP is
+// left out: its bytes are ASCII, which a name that is not UTF-8 never is alone.
+struct NameEncoding
+{
+    const char *detected;
+    const char *shown;
+    const char *iconv_name;
+};
+
+constexpr NameEncoding name_encodings[] = {
+    {"SHIFT_JIS", "Shift_JIS", "CP932"},
+    {"EUC-JP", "EUC-JP", "EUC-JP-MS"},
+};
+
+// The prefix of a copy's name, which is UTF-8 whatever the rest of the name is.
+constexpr std::string_view copy_prefix = "変換後-";
+
+struct Reading
+{
+    const NameEncoding *encoding;
+    std::string utf8;
+};
+
+// What bytes read as in the Japanese encoding the Japanese text check finds in
+// them, if that reading spells exactly these bytes again: code page 932 gives
+// NEC's and IBM's copies of the same mark the same character, and a reading
+// must stand for one name only.
+std::optional<Reading> japanese_reading(std::string_view bytes)
+{
+    const char *detected = japanese_encoding(bytes);
+    for (const NameEncoding &encoding : name_encodings) {
+        if (detected == nullptr || std::string_view(detected) != encoding.detected)
+            continue;
+        std::optional<std::string> utf8 = converted(bytes, encoding.iconv_name, "UTF-8");
+        if (utf8 && converted(*utf8, "UTF-8", encoding.iconv_name) == std::string(bytes))
+            return Reading{&encoding, std::move(*utf8)};
+    }
+    return std::nullopt;
+}
+
+void append_text(QString &shown, std::string_view utf8)
+{
+    for (CodePoint c{}; !utf8.empty(); utf8.remove_prefix(c.length)) {
+        c = first_code_point(utf8);
+        append_character(shown, c.value);
+    }
+}
+
 // A name that is not UTF-8 is in some other encoding, where byte runs that
-// happen to be valid UTF-8 mean nothing; all its bytes above ASCII are shown
-// as \xHH.
+// happen to be valid UTF-8 mean nothing. Where it reads as Japanese text in
+// Shift_JIS or EUC-JP, it shows as that text behind a mark of the encoding,
+// "\[Shift_JIS]" or "\[EUC-JP]", which reaches to the end of the name; a
+// copy's prefix stays before the mark, as itself. Otherwise all its bytes
+// above ASCII are shown as \xHH.
 void append_component(QString &shown, std::string_view component)
 {
     if (is_utf8(component)) {
-        for (CodePoint c{}; !component.empty(); component.remove_prefix(c.length)) {
-            c = first_code_point(component);
-            append_character(shown, c.value);
-        }
+        append_text(shown, component);
+        return;
+    }
+    const bool copy = component.substr(0, copy_prefix.size()) == copy_prefix;
+    const std::string_view own = copy ? component.substr(copy_prefix.size()) : component;
+    if (const std::optional<Reading> reading = japanese_reading(own)) {
+        if (copy)
+            append_text(shown, copy_prefix);
+        shown += QLatin1String("\\[") + QLatin1String(reading->encoding->shown) + QLatin1Char(']');
+        append_text(shown, reading->utf8);
         return;
     }
     for (const char byte : component) {

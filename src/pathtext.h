@@ -8,8 +8,9 @@
 class QUrl;
 
 // The local file path of a URL as the file system's bytes, or empty when the URL
-// names no local file. Percent-escapes are decoded to bytes, not to UTF-8 text,
-// so names in legacy encodings survive.
+// names no local file: it is no file URL, or its host is another machine than
+// this one ("localhost" or this machine's name). Percent-escapes are decoded to
+// bytes, not to UTF-8 text, so names in legacy encodings survive.
 std::string local_path_bytes(const QUrl &url);
 
 // Makes path absolute against the working directory and normalises it as text:
@@ -26,7 +27,11 @@ std::string last_component(const std::string &path);
 // starts an escape for what would not show as itself: "\\" a backslash,
 // "\n", "\r", "\t", "\xHH" a control character or a byte of a name that is not
 // UTF-8, "\uHHHH" or "\UHHHHHHHH" a character that is invisible, breaks the
-// line or is none at all. Each shown text stands for exactly one path.
+// line or is none at all. A name that is not UTF-8 but reads as Japanese text
+// in Shift_JIS or EUC-JP shows as that text after "\[Shift_JIS]" or
+// "\[EUC-JP]" (after a copy's "変換後-", which stays as it is), the text's
+// characters encoded in that encoding up to the next "/". Each shown text
+// stands for exactly one path.
 QString display_path(const std::string &path);
 
 #endif

@@ -1,49 +1,40 @@
 #include "converterapp.h"
+#include "accessibility.h"
 #include "pathtext.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 // A read-only text area still claims drops and then refuses them; it must let
 // them through to the window instead. It keeps no undo history either: that
-// would hold every line ever added.
+// would hold every line ever added. The keyboard moves a caret through it, so
+// that a screen reader can step through its lines.
 static void make_display_only(QTextEdit *area)
 {
     area->setReadOnly(true);
+    area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     area->setUndoRedoEnabled(false);
     area->setAcceptDrops(false);
     area->viewport()->setAcceptDrops(false);
-}
-
-// Qt exposes a plain top-level widget as a client area, which AT-SPI calls a
-// "filler"; a screen reader should meet this one as the program's window.
-static QAccessibleInterface *accessible_window(const QString &class_name, QObject *object)
-{
-    if (class_name == QLatin1String(ConverterApp::staticMetaObject.className()) && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
-}
-
-// Qt keeps every factory it is given, so the first window installs it for all.
-static void install_accessible_window_factory()
-{
-    static bool installed = false;
-    if (!installed)
-        QAccessible::installFactory(accessible_window);
-    installed = true;
 }
 
 // Adds lines below the text of area by setting its whole text anew, which the
@@ -65,7 +56,7 @@ ConverterApp::ConverterApp(QWidget *parent)
     setWindowTitle(QStringLiteral("ペルノラ"));
     setFixedSize(500, 350);
     setAcceptDrops(true);
-    install_accessible_window_factory();
+    install_accessibility();
     setAccessibleDescription(QStringLiteral("ドロップしたテキストファイルを UTF-8 に変換したコピーとして保存します"));
 
     auto *layout = new QVBoxLayout;
@@ -86,6 +77,10 @@ ConverterApp::ConverterApp(QWidget *parent)
 
     convert_button = new QPushButton(QStringLiteral("UTF-8に変換して保存"));
     convert_button->setObjectName(QStringLiteral("convert_button"));
+    convert_button->setAccessibleDescription(
+        QStringLiteral("一覧のファイルをすべて UTF-8 に変換し、元のファイルと同じフォルダーに「変換後-」で始まる名前のコピーとして保存します。元のファイルは変わりません。"));
+    // Return presses the focused button, as Space does.
+    convert_button->setAutoDefault(true);
     connect(convert_button, &QPushButton::clicked, this, &ConverterApp::convert_dropped_files);
     layout->addWidget(convert_button);
 
@@ -99,6 +94,11 @@ ConverterApp::ConverterApp(QWidget *parent)
     layout->addWidget(log_box);
 
     setLayout(layout);
+
+    // Ctrl+V (and the desktop's other paste keys) takes the files a file
+    // manager copied, as a drop would: the keyboard's way to add them.
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Paste))
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &ConverterApp::paste_files);
 }
 
 void ConverterApp::log(const QString &msg)
@@ -120,26 +120,78 @@ ConverterApp::LogBatch::~LogBatch()
     window.append_to_log(std::exchange(window.gathered_log, {}));
 }
 
+// The log wraps its lines at word boundaries, and lays a run without a break
+// opportunity out again for every screen line it fills before it breaks it
+// anywhere: a time that grows with the square of the run's length, minutes
+// for a name of a megabyte, which any drag source can offer. A line holding a
+// run longer than a shown path can give (four characters for each byte of the
+// longest path) names no file; it stays on one line, which is laid out once.
+constexpr int longest_wrapped_run = 4 * PATH_MAX;
+
+static bool has_longer_unbreakable_run(const QString &line)
+{
+    if (line.size() <= longest_wrapped_run)
+        return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    for (int previous = 0, at = breaks.toNextBoundary(); at != -1; previous = at, at = breaks.toNextBoundary()) {
+        if (at - previous > longest_wrapped_run)
+            return true;
+    }
+    return false;
+}
+
+// Adds lines as blocks at the end of document, those with an overlong
+// unbroken run marked to stay unwrapped. Runs of ordinary lines go in at once.
+static void insert_lines(QTextDocument *document, const QStringList &lines)
+{
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat wrapped = cursor.blockFormat();
+    wrapped.setNonBreakableLines(false);
+    QTextBlockFormat unwrapped = wrapped;
+    unwrapped.setNonBreakableLines(true);
+    bool first = document->isEmpty();
+    for (int start = 0; start < lines.size();) {
+        const bool long_run = has_longer_unbreakable_run(lines[start]);
+        int end = start + 1;
+        while (!long_run && end < lines.size() && !has_longer_unbreakable_run(lines[end]))
+            ++end;
+        if (first)
+            cursor.setBlockFormat(long_run ? unwrapped : wrapped);
+        else
+            cursor.insertBlock(long_run ? unwrapped : wrapped);
+        cursor.insertText(lines.mid(start, end - start).join(QLatin1Char('\n')));
+        first = false;
+        start = end;
+    }
+}
+
+static bool holds_unwrapped_line(const QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().nonBreakableLines())
+            return true;
+    }
+    return false;
+}
+
 void ConverterApp::append_to_log(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
     // QTextEdit::append() would take a name such as "<b>x</b>.txt" for markup,
     // so the lines go in as plain text, one paragraph each.
-    QTextDocument *document = log_box->document();
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (lines.size() >= whole_text_batch && log_follows_end) {
-        set_text_with_lines_added(log_box, text);
+    // Setting the whole text anew would drop the marks of lines kept unwrapped.
+    if (lines.size() >= whole_text_batch && log_follows_end
+        && std::none_of(lines.begin(), lines.end(), has_longer_unbreakable_run)
+        && !holds_unwrapped_line(log_box->document())) {
+        set_text_with_lines_added(log_box, lines.join(QLatin1Char('\n')));
         // Setting the text scrolled the view to the top; it belongs at the end.
         log_follows_end = true;
         log_range_changed(0, log_box->verticalScrollBar()->maximum());
         return;
     }
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    if (!document->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(text);
+    insert_lines(log_box->document(), lines);
 }
 
 // As append() does, the view stays at the end of the log if it was there,
@@ -163,8 +215,37 @@ void ConverterApp::dragEnterEvent(QDragEnterEvent *event)
 
 void ConverterApp::dropEvent(QDropEvent *event)
 {
+    add_files(event->mimeData()->urls());
+    // The drop is left unaccepted: the source must not think its files were moved or copied.
+}
+
+// GNOME's file managers put copied files on the clipboard as "copy" or "cut"
+// and then one URL a line; most others as a URL list, which Qt reads itself.
+static QList<QUrl> copied_files(const QMimeData *copied)
+{
+    if (copied == nullptr)
+        return {};
+    if (copied->hasUrls())
+        return copied->urls();
+    QList<QUrl> urls;
+    const QList<QByteArray> lines = copied->data(QStringLiteral("x-special/gnome-copied-files")).split('\n');
+    // The first line says whether the files were copied or cut, which is all the same here.
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines[i].trimmed().isEmpty())
+            urls << QUrl::fromEncoded(lines[i].trimmed());
+    }
+    return urls;
+}
+
+void ConverterApp::paste_files()
+{
+    add_files(copied_files(QGuiApplication::clipboard()->mimeData()));
+}
+
+void ConverterApp::add_files(const QList<QUrl> &urls)
+{
     std::vector<std::string> dropped;
-    for (const QUrl &url : event->mimeData()->urls()) {
+    for (const QUrl &url : urls) {
         const std::string local = local_path_bytes(url);
         if (local.empty())
             continue;
@@ -179,7 +260,6 @@ void ConverterApp::dropEvent(QDropEvent *event)
     const LogBatch batch(*this);
     for (const std::string &path : dropped)
         log(QStringLiteral("ドロップ: ") + display_path(path));
-    // The drop is left unaccepted: the source must not think its files were moved or copied.
 }
 
 void ConverterApp::add_dropped_paths(const std::vector<std::string> &dropped)

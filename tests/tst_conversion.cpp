@@ -224,7 +224,9 @@ void tst_Conversion::names_are_converted_exactly_as_dropped_data()
     QTest::newRow("trailing-space") << QByteArray("a.txt ") << QByteArray("a.txt") << "a.txt ";
     QTest::newRow("line-break") << QByteArray("x\nb.txt") << QByteArray("b.txt") << "x\\nb.txt";
     QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8" "c.txt") << QByteArray("c.txt") << "x\\u2028c.txt";
-    QTest::newRow("shift_jis-name") << QByteArray("\x83\x81\x83\x82.txt") << QByteArray() << "\\x83\\x81\\x83\\x82.txt";
+    QTest::newRow("shift_jis-name") << QByteArray("\x83\x81\x83\x82.txt") << QByteArray() << "\\[Shift_JIS]メモ.txt";
+    QTest::newRow("euc-jp-name") << QByteArray("\xA5\xE1\xA5\xE2.txt") << QByteArray() << "\\[EUC-JP]メモ.txt";
+    QTest::newRow("latin-1-name") << QByteArray("\xE9t\xE9.txt") << QByteArray() << "\\xE9t\\xE9.txt";
 }
 
 void tst_Conversion::names_are_converted_exactly_as_dropped()

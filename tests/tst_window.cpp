@@ -2,6 +2,7 @@
 #include "testutil.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +13,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextEdit>
+
+#include <climits>
 
 #include <unistd.h>
 
@@ -57,8 +61,17 @@ private slots:
     void each_name_is_one_line_data();
     void each_name_is_one_line();
     void a_long_name_keeps_to_one_line_in_the_list();
+    void a_name_with_no_break_for_pages_stays_on_one_log_line();
     void screen_readers_tell_the_areas_apart_data();
     void screen_readers_tell_the_areas_apart();
+    void pasted_files_are_taken_as_dropped_data();
+    void pasted_files_are_taken_as_dropped();
+    void paste_reaches_the_window_from_every_widget_data();
+    void paste_reaches_the_window_from_every_widget();
+    void return_presses_the_focused_button();
+    void keyboard_moves_a_caret_through_the_read_only_areas_data();
+    void keyboard_moves_a_caret_through_the_read_only_areas();
+    void screen_readers_read_a_wrapped_log_line_whole();
 
 private:
     std::string file(const char *name);
@@ -303,7 +316,8 @@ void tst_Window::each_name_is_one_line_data()
     QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8y.txt") << "x\\u2028y.txt";
     QTest::newRow("paragraph-separator") << QByteArray("x\xE2\x80\xA9y.txt") << "x\\u2029y.txt";
     QTest::newRow("cr-lf") << QByteArray("x\r\ny.txt") << "x\\r\\ny.txt";
-    QTest::newRow("shift_jis") << QByteArray("\x95\xF1\x8D\x90\x8F\x91.txt") << "\\x95\\xF1\\x8D\\x90\\x8F\\x91.txt";
+    QTest::newRow("shift_jis") << QByteArray("\x95\xF1\x8D\x90\x8F\x91.txt") << "\\[Shift_JIS]報告書.txt";
+    QTest::newRow("latin-1") << QByteArray("r\xE9sum\xE9.txt") << "r\\xE9sum\\xE9.txt";
 }
 
 // The document breaks lines at more characters than the line breaks proper;
@@ -335,6 +349,38 @@ void tst_Window::a_long_name_keeps_to_one_line_in_the_list()
     QCOMPARE(document->firstBlock().layout()->lineCount(), 1);
 }
 
+// Wrapping a run without a break opportunity costs the square of its length;
+// a run no path can give is laid out on one line instead, and the log's other
+// lines still wrap.
+void tst_Window::a_name_with_no_break_for_pages_stays_on_one_log_line()
+{
+    const QString longest_real = dir.path() + "/" + QString(4 * PATH_MAX - dir.path().size() - 7, 'x');
+    const QString overlong = "/tmp/" + QString(4 * PATH_MAX + 1, 'y');
+    const QString words = dir.path() + "/" + QString("quarterly report for the board ").repeated(6) + ".txt";
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    drop_urls(&window, {QUrl::fromLocalFile(words), QUrl::fromLocalFile(longest_real), QUrl::fromLocalFile(overlong)});
+    drop_urls(&window, {QUrl::fromLocalFile(words)});
+    const QTextDocument *log = window.findChild<QTextEdit *>("log_box")->document();
+    QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + words + "\nドロップ: " + longest_real + "\nドロップ: " + overlong
+                                              + "\nドロップ: " + words);
+    log->size();   // lays the text out
+    QVERIFY(log->findBlockByNumber(0).layout()->lineCount() > 1);
+    QVERIFY(log->findBlockByNumber(1).layout()->lineCount() > 1);
+    QCOMPARE(log->findBlockByNumber(2).layout()->lineCount(), 1);
+    QVERIFY(log->findBlockByNumber(3).layout()->lineCount() > 1);
+
+    // A batch big enough to replace the whole text keeps it so.
+    QList<QUrl> more;
+    for (int i = 0; i < 1200; ++i)
+        more << QUrl::fromLocalFile(dir.path() + QString("/more%1.txt").arg(i));
+    drop_urls(&window, more);
+    QCOMPARE(log->blockCount(), 4 + more.size());
+    log->size();
+    QCOMPARE(log->findBlockByNumber(2).layout()->lineCount(), 1);
+}
+
 void tst_Window::screen_readers_tell_the_areas_apart_data()
 {
     QTest::addColumn<QString>("object");   // empty for the window itself
@@ -345,6 +391,9 @@ void tst_Window::screen_readers_tell_the_areas_apart_data()
                             << "ドロップしたテキストファイルを UTF-8 に変換したコピーとして保存します";
     QTest::newRow("paths_box") << "paths_box" << int(QAccessible::EditableText) << "ファイル一覧"
                                << "ドロップしたファイルの一覧です。1 行に 1 つのファイルが表示されます。";
+    QTest::newRow("convert_button") << "convert_button" << int(QAccessible::Button) << "UTF-8に変換して保存"
+                                    << "一覧のファイルをすべて UTF-8 に変換し、元のファイルと同じフォルダーに「変換後-」で始まる"
+                                       "名前のコピーとして保存します。元のファイルは変わりません。";
     QTest::newRow("log_box") << "log_box" << int(QAccessible::EditableText) << "ログ"
                              << "ドロップと変換の記録です。1 件ごとに 1 行が加わります。";
 }
@@ -363,6 +412,157 @@ void tst_Window::screen_readers_tell_the_areas_apart()
     QCOMPARE(int(accessible->role()), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QCOMPARE(accessible->text(QAccessible::Description), description);
+}
+
+void tst_Window::pasted_files_are_taken_as_dropped_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("copied");   // "{dir}" stands for the test folder's URL
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("uri-list") << "text/uri-list" << QByteArray("{dir}/a.txt\r\n{dir}/sub\r\n") << QStringList{"a.txt", "sub"};
+    QTest::newRow("uri-list-with-web-and-other-host")
+        << "text/uri-list" << QByteArray("https://example.com/b.txt\r\nfile://server/c.txt\r\n{dir}/a.txt\r\n")
+        << QStringList{"a.txt"};
+    QTest::newRow("gnome-copy") << "x-special/gnome-copied-files" << QByteArray("copy\n{dir}/a.txt\n{dir}/a.txt")
+                                << QStringList{"a.txt", "a.txt"};
+    QTest::newRow("gnome-cut-shift_jis-name") << "x-special/gnome-copied-files"
+                                              << QByteArray("cut\n{dir}/%95%F1.txt\n") << QStringList{"\\x95\\xF1.txt"};
+    QTest::newRow("plain-text") << "text/plain" << QByteArray("{dir}/a.txt") << QStringList{};
+}
+
+// What a file manager's Ctrl+C leaves on the clipboard, pasted with Ctrl+V,
+// lists and logs the same as the same files dropped.
+void tst_Window::pasted_files_are_taken_as_dropped()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, copied);
+    QFETCH(QStringList, listed);
+
+    auto *mime = new QMimeData;
+    mime->setData(format, copied.replace("{dir}", QUrl::fromLocalFile(dir.path()).toEncoded()));
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+
+    QStringList lines, logged;
+    for (const QString &name : listed) {
+        lines << dir.path() + "/" + name;
+        logged << "ドロップ: " + dir.path() + "/" + name;
+    }
+    QCOMPARE(plain_text(window, "paths_box"), lines.join('\n'));
+    QCOMPARE(plain_text(window, "log_box"), logged.join('\n'));
+}
+
+void tst_Window::paste_reaches_the_window_from_every_widget_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char *name : {"paths_box", "convert_button", "log_box"}) {
+        QTest::addRow("%s-ctrl-v", name) << name << int(Qt::Key_V) << int(Qt::ControlModifier);
+        QTest::addRow("%s-shift-insert", name) << name << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+    }
+}
+
+void tst_Window::paste_reaches_the_window_from_every_widget()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const QString a = QString::fromStdString(file("a.txt"));
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(a)});
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *widget = window.findChild<QWidget *>(focused);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(plain_text(window, "paths_box"), a);
+    QCOMPARE(plain_text(window, "log_box"), "ドロップ: " + a);
+}
+
+void tst_Window::return_presses_the_focused_button()
+{
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *button = window.findChild<QPushButton *>("convert_button");
+    button->setFocus();
+    const BoxSeen seen = close_boxes_during([button] { QTest::keyClick(button, Qt::Key_Return); });
+    QCOMPARE(seen.title, QString("情報"));
+}
+
+void tst_Window::keyboard_moves_a_caret_through_the_read_only_areas_data()
+{
+    QTest::addColumn<QString>("area");
+    QTest::newRow("paths_box") << "paths_box";
+    QTest::newRow("log_box") << "log_box";
+}
+
+void tst_Window::keyboard_moves_a_caret_through_the_read_only_areas()
+{
+    QFETCH(QString, area);
+    QList<QUrl> urls;
+    for (int i = 0; i < 40; ++i)
+        urls << QUrl::fromLocalFile(dir.path() + QString("/file%1.txt").arg(i));
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    drop_urls(&window, urls);
+    auto *text = window.findChild<QTextEdit *>(area);
+    text->setFocus();
+    QAccessibleTextInterface *accessible = QAccessible::queryAccessibleInterface(text)->textInterface();
+    QVERIFY(accessible);
+
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(text->textCursor().blockNumber(), 0);
+    QTest::keyClick(text, Qt::Key_Down);
+    QTest::keyClick(text, Qt::Key_Down);
+    QCOMPARE(text->textCursor().blockNumber(), 2);
+    QCOMPARE(accessible->cursorPosition(), text->document()->findBlockByNumber(2).position());
+    QTest::keyClick(text, Qt::Key_PageDown);
+    QVERIFY(text->textCursor().blockNumber() > 4);
+    QTest::keyClick(text, Qt::Key_Up);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(text->textCursor().blockNumber(), urls.size() - 1);
+    QTest::keyClick(text, Qt::Key_X);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->document()->blockCount(), urls.size());
+    QVERIFY(!text->toPlainText().contains("x\n") && !text->toPlainText().endsWith('x'));
+}
+
+// The log wraps a long line on screen; a screen reader reads it whole, as one line.
+void tst_Window::screen_readers_read_a_wrapped_log_line_whole()
+{
+    const QString longer = dir.path() + "/" + QString("quarterly report for the board ").repeated(6) + ".txt";
+    const QString other = dir.path() + "/b.txt";
+    ConverterApp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    drop_urls(&window, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(longer), QUrl::fromLocalFile(other)});
+    auto *log = window.findChild<QTextEdit *>("log_box");
+    QVERIFY(log->document()->findBlockByNumber(1).layout()->lineCount() > 1);
+
+    QAccessibleTextInterface *accessible = QAccessible::queryAccessibleInterface(log)->textInterface();
+    const QString first = "ドロップ: " + other + "\n";
+    const QString line = "ドロップ: " + longer + "\n";
+    int start = -1, end = -1;
+    const int inside = first.size() + line.size() - 10;   // on the wrapped line's last part
+    QCOMPARE(accessible->textAtOffset(inside, QAccessible::LineBoundary, &start, &end), line);
+    QCOMPARE(start, first.size());
+    QCOMPARE(end, first.size() + line.size());
+    start = end = -1;
+    QCOMPARE(accessible->textAfterOffset(inside, QAccessible::LineBoundary, &start, &end), "ドロップ: " + other);
+    start = end = -1;
+    QCOMPARE(accessible->textBeforeOffset(inside, QAccessible::LineBoundary, &start, &end), first);
+    QCOMPARE(accessible->characterCount(), first.size() + line.size() + first.size() - 1);
 }
 
 QTEST_MAIN(tst_Window)

@@ -143,6 +143,18 @@ class X11Desk:
     def check_platform(self):
         """Nothing to add on X11: the size checks say it all."""
 
+    def copy(self, form, data):
+        """Puts data on the clipboard as a file manager's Ctrl+C does; xclip serves it until replaced."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-t", form, "-i"], input=data, env=self.session.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+    def focus(self, title):
+        xdotool("windowactivate", "--sync", self.window(title))
+
+    def key(self, keys):
+        """A real key press, such as "ctrl+v", to the window with the focus."""
+        xdotool("key", keys)
+
     def save_picture(self, rect, path):
         import gi
         gi.require_version("Gdk", "3.0")
@@ -158,6 +170,7 @@ class WaylandDesk:
         self.session = session
         self.pointer = virtual_pointer.VirtualPointer(virtual_pointer.socket_path(session.env),
                                                       session.width, session.height)
+        self.keyboard = virtual_pointer.VirtualKeyboard(virtual_pointer.socket_path(session.env))
         self.protocol_log = os.path.join(session.runtime_dir, "pernora-wayland.log")
 
     def start_program(self, pernora, folder):
@@ -203,6 +216,19 @@ class WaylandDesk:
     def close_box(self, title, screen):
         box = screen.dialog(title)
         click(self, *screen.on_desk(self, title, box, screen.buttons(box)[0]))
+
+    def copy(self, form, data):
+        """Puts data on the clipboard as a file manager's Ctrl+C does; wl-copy serves it until replaced."""
+        subprocess.run(["wl-copy", "--type", form], input=data, env=self.session.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+    def focus(self, title):
+        self.window(title)
+        self.session.command('[title="^%s$"] focus' % title)
+
+    def key(self, keys):
+        """A key press, such as "ctrl+v", from a virtual keyboard of the compositor's seat."""
+        self.keyboard.press(keys)
 
     def save_picture(self, rect, path):
         x, y, width, height = rect
@@ -450,6 +476,8 @@ def scenario(session, desk, pernora, home, screenshot, locale):
     check(any(line.startswith(error) for line in log.split("\n")),
           "a copy that cannot be made is logged with the reason in the user's language: " + error + "…'")
     check_accessible_names(screen)
+    check_keyboard(desk, screen, folder)
+    check_window_coordinates(screen)
     left, top, _, _ = desk.rect("ペルノラ")
     places = {name: (x - left, y - top) for name, (x, y) in
               (("list", centre(paths_area)), ("button", centre(screen.button("UTF-8に変換して保存"))))}
@@ -461,6 +489,89 @@ def check_accessible_names(screen):
         check(area.name == name and area.description, "%s is named %s for a screen reader, with a description"
               % (what, name))
     check(screen.window().getRole() != screen.atspi.ROLE_FILLER, "the window is not exposed as a filler")
+
+
+def check_window_coordinates(screen):
+    """Magnifiers and Orca's mouse review place objects within their window;
+    on Wayland those are the only positions there are."""
+    window = screen.window()
+    w = screen.extents(window)
+    for node in [window] + screen.areas() + screen.buttons(window):
+        e = screen.extents(node)
+        r = node.queryComponent().getExtents(screen.atspi.WINDOW_COORDS)
+        check((r.x, r.y, r.width, r.height) == (e.x - w.x, e.y - w.y, e.width, e.height),
+              "%s lies at (%d, %d, %d, %d) within the window, where it is on the desk (%d, %d, %d, %d)"
+              % (node.name or node.getRoleName(), r.x, r.y, r.width, r.height, e.x - w.x, e.y - w.y, e.width,
+                 e.height))
+
+
+def focus_by_tab(desk, screen, node, what):
+    for _ in range(6):
+        if node.getState().contains(screen.atspi.STATE_FOCUSED):
+            return
+        desk.key("Tab")
+        time.sleep(0.3)
+    check(False, "Tab reaches " + what)
+
+
+def line_at_caret(area):
+    import pyatspi
+    text = area.queryText()
+    line, _, _ = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
+    return line.rstrip("\n")
+
+
+def check_caret_steps(desk, screen, area, what):
+    """From the top, Down steps the caret a line at a time, as a screen reader
+    follows it; the line at the caret is the whole line the area holds."""
+    lines = area.queryText().getText(0, -1).split("\n")
+    focus_by_tab(desk, screen, area, what)
+    desk.key("ctrl+Home")
+    for i, line in enumerate(lines[:3]):
+        if i:
+            desk.key("Down")
+        got = wait_for("the caret on line %d of %s" % (i + 1, what),
+                       lambda: line_at_caret(area) == line and line, timeout=5)
+        check(got == line, "Down brings the caret to line %d of %s: %s" % (i + 1, what, line))
+    desk.key("ctrl+End")
+    wait_for("the caret at the end of " + what, lambda: line_at_caret(area) == lines[-1], timeout=5)
+    check(True, "Ctrl+End brings the caret to the last line of %s, read whole: %s" % (what, lines[-1]))
+
+
+def check_keyboard(desk, screen, folder):
+    """What a user without a pointer does: steps through both areas, presses
+    the button with Return, and adds files by pasting what a file manager copied."""
+    paths_area, log_area = screen.areas()
+    desk.focus("ペルノラ")
+    check_caret_steps(desk, screen, paths_area, "the path list")
+    check_caret_steps(desk, screen, log_area, "the log")
+    check(log_area.queryText().getText(0, -1).split("\n")[-1].startswith("エラー: "),
+          "the last log line, wrapped on screen, is read as one line")
+
+    button = screen.button("UTF-8に変換して保存")
+    check(bool(button.description), "the button has a description for a screen reader: " + button.description)
+    lines_before = screen.texts()[1].count("\n")
+    focus_by_tab(desk, screen, button, "the button")
+    desk.key("Return")
+    desk.window("完了")
+    desk.close_box("完了", screen)
+    wait_for("the 完了 box to close", lambda: not desk.is_shown("完了"))
+    check(screen.texts()[1].count("\n") > lines_before, "Return on the focused button converts the listed files")
+
+    pasted = []
+    for name, form, data in (("貼り付け.txt", "text/uri-list", "https://example.com/a.txt\r\n{uri}\r\n"),
+                             ("貼り付け 2.txt", "x-special/gnome-copied-files", "copy\n{uri}")):
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write("貼り付け\n")
+        pasted.append(path)
+        desk.copy(form, data.format(uri=uris_of([path])[0]).encode())
+        desk.focus("ペルノラ")
+        desk.key("ctrl+v")
+        listed, log = wait_for("the pasted file " + name, lambda: path in screen.texts()[0] and screen.texts())
+        check(listed.split("\n")[-1] == path and log.split("\n")[-1] == "ドロップ: " + path,
+              "a file copied as %s and pasted with Ctrl+V is listed and logged as a dropped one" % form)
+    check(not any("example.com" in t for t in screen.texts()), "a pasted web link is not listed nor logged")
 
 
 def run_x11(pernora, home, screenshot, scale, locale):

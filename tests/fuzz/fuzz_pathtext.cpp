@@ -5,7 +5,7 @@
 // Checked: normalising is idempotent and gives an absolute path without empty,
 // "." or ".." components; a file name survives the URL whole; the shown form
 // is one line, holds nothing the text area treats specially, and reads back
-// to exactly the path's bytes.
+// to exactly the path's bytes, names read as Japanese text included.
 
 #include "pathtext.h"
 
@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <iconv.h>
 
 namespace {
 
@@ -45,10 +47,28 @@ bool is_normal(const std::string &path)
     }
 }
 
-// The bytes a shown path stands for, read as its escapes are documented.
-std::string unescaped(const QString &shown)
+// The bytes of text in UTF-8 as the encoding a shown mark names, through
+// glibc's iconv; empty (no path's name) when it cannot hold them.
+std::string encoded(const std::string &utf8, const QByteArray &mark)
 {
-    const QByteArray text = shown.toUtf8();
+    const char *name = mark == "Shift_JIS" ? "CP932" : mark == "EUC-JP" ? "EUC-JP-MS" : nullptr;
+    const iconv_t cd = name ? iconv_open(name, "UTF-8") : iconv_t(-1);
+    if (cd == iconv_t(-1))
+        return {};
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char *in = const_cast<char *>(utf8.data());
+    std::size_t in_left = utf8.size(), out_left = out.size();
+    char *put = out.data();
+    const bool whole = iconv(cd, &in, &in_left, &put, &out_left) != std::size_t(-1);
+    iconv_close(cd);
+    out.resize(whole ? out.size() - out_left : 0);
+    return out;
+}
+
+// The bytes a shown name stands for, read as its escapes are documented; a
+// mark "\[ENCODING]" means the rest of the name is text in that encoding.
+std::string unescaped_name(const QByteArray &text)
+{
     std::string bytes;
     for (int i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
@@ -56,6 +76,13 @@ std::string unescaped(const QString &shown)
             continue;
         }
         const char kind = ++i < text.size() ? text[i] : '\0';
+        if (kind == '[') {
+            const int close = text.indexOf(']', i);
+            if (close < 0)
+                return {};
+            const std::string reading = unescaped_name(text.mid(close + 1));
+            return bytes + encoded(reading, text.mid(i + 1, close - i - 1));
+        }
         const int digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
         if (digits == 0) {
             bytes += kind == 'n' ? '\n' : kind == 'r' ? '\r' : kind == 't' ? '\t' : kind;
@@ -71,6 +98,16 @@ std::string unescaped(const QString &shown)
         else
             bytes += QString::fromUcs4(&value, 1).toUtf8().toStdString();
     }
+    return bytes;
+}
+
+// The bytes a shown path stands for: its names, each read back, between "/".
+std::string unescaped(const QString &shown)
+{
+    std::string bytes;
+    const QList<QByteArray> names = shown.toUtf8().split('/');
+    for (int i = 0; i < names.size(); ++i)
+        bytes += (i > 0 ? "/" : "") + unescaped_name(names[i]);
     return bytes;
 }
 
