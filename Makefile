@@ -91,7 +91,7 @@ BENCH_HUGE_MIB ?= 4200
 
 bench: test-deps
 	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) --parallel --target bench_convert
+	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_detection
 	mkdir -p $(BENCH_DIR)
 	bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
 
