@@ -148,6 +148,7 @@ def main():
     table = defaultdict(lambda: [0, 0, 0, 0])   # files, exact alone, exact now, nkf
     wrong = []
     relabelled = 0   # files of other languages whose label the second look changed
+    worsened = 0     # files exact with the detector's name alone but not now
     for (path, label, locale, length, text), row in zip(files, rows):
         _, detected, chosen, alone, now = row.split("\t")
         japanese = locale == "ja"
@@ -160,6 +161,7 @@ def main():
             guess = guesses.get(path, "")
             entry[3] += guess in NKF_NAMES[label] if japanese else guess in NKF_JAPANESE
         relabelled += not japanese and chosen != (detected if detected != "-" else "utf-8")
+        worsened += alone == "1" and now != "1"
         if now != "1":
             wrong.append("%s: %s, detector %s, given %s: %r" % (os.path.basename(path), label, detected, chosen,
                                                                text[:60]))
@@ -187,9 +189,11 @@ def main():
             totals = [a + b for a, b in zip(totals, entry)]
     print_row("all other languages", "", totals, nkf)
     print("\nfiles of other languages labelled otherwise than by the detector alone: %d" % relabelled)
+    print("files exact with the detector's name alone but not now: %d" % worsened)
     print("second look: %.4f s, %.2f %% of the detector's %.2f s over these files" % (
         looking, 100 * looking / detecting, detecting))
-    print("\nstill wrong: %d files" % len(wrong))
+    japanese_wrong = sum(name.startswith("ja-") for name in wrong)
+    print("\nstill wrong: %d Japanese files, %d of other languages" % (japanese_wrong, len(wrong) - japanese_wrong))
     if "--wrong" in sys.argv:
         print("\n".join(wrong))
 
