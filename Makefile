@@ -73,9 +73,10 @@ test: test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure
 	cd $(SANITIZE_DIR) && ctest --output-on-failure
 
-# Seconds each fuzz run takes, and which runs: every family of the decoder table
-# and the path text by default, or some of them (pathtext, or a family as
-# `build/tests/decode_file --list` shows it: utf-8, iconv-table, ...)
+# Seconds each fuzz run takes, and which runs: every family of the decoder table,
+# the path text and the check for Japanese text by default, or some of them
+# (pathtext, japanesetext, or a family as `build/tests/decode_file --list` shows
+# it: utf-8, iconv-table, ...)
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
 
