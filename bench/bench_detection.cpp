@@ -52,6 +52,8 @@ std::string detected_name(uchardet *detector, const std::string &bytes)
 int main()
 {
     const std::unique_ptr<uchardet, void (*)(uchardet *)> detector(uchardet_new(), uchardet_delete);
+    // The tables of the second look are built once, on its first call: not timed.
+    encoding_label("", "\x80");
     using Clock = std::chrono::steady_clock;
     Clock::duration detecting{}, looking{};
     std::string line;
