@@ -73,9 +73,10 @@ test: test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure
 	cd $(SANITIZE_DIR) && ctest --output-on-failure
 
-# Seconds each fuzz run takes, and which runs: every family of the decoder table
-# and the path text by default, or some of them (pathtext, or a family as
-# `build/tests/decode_file --list` shows it: utf-8, iconv-table, ...)
+# Seconds each fuzz run takes, and which runs: every family of the decoder table,
+# the path text and the check for Japanese text by default, or some of them
+# (pathtext, japanesetext, or a family as `build/tests/decode_file --list` shows
+# it: utf-8, iconv-table, ...)
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
 
@@ -96,7 +97,7 @@ BENCH_PACKAGES := cargo librust-encoding-rs-dev
 bench: test-deps
 	$(call install_missing,$(BENCH_PACKAGES))
 	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_decoders bench_longname
+	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_decoders bench_detection bench_longname
 	bench/encoding_rs/build.sh $(BUILD_DIR)
 	mkdir -p $(BENCH_DIR)
 	BENCH_DECODE_MIB=$(BENCH_DECODE_MIB) bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)

@@ -7,11 +7,14 @@
 //   LABEL<TAB>DETECTED<TAB>CHOSEN<TAB>EXACT-ALONE<TAB>EXACT-NOW
 // where DETECTED is the detector's name ("-" for none), CHOSEN the label the
 // program gives, and the EXACTs 1 when that copy is the one LABEL's decoder makes.
+// A last line "time DETECTOR-SECONDS LOOK-SECONDS" tells what the detector and
+// the second look (the choice of label after it) took over all the files.
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 
 #include <uchardet/uchardet.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -49,6 +52,10 @@ std::string detected_name(uchardet *detector, const std::string &bytes)
 int main()
 {
     const std::unique_ptr<uchardet, void (*)(uchardet *)> detector(uchardet_new(), uchardet_delete);
+    // The tables of the second look are built once, on its first call: not timed.
+    encoding_label("", "\x80");
+    using Clock = std::chrono::steady_clock;
+    Clock::duration detecting{}, looking{};
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::size_t tab = line.rfind('\t');
@@ -57,11 +64,17 @@ int main()
         std::ifstream file(path, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 
+        const Clock::time_point start = Clock::now();
         const std::string name = detected_name(detector.get(), bytes);
-        const std::string alone = decoder_for_label(name.empty() ? "utf-8" : name).label;
+        const Clock::time_point detected = Clock::now();
         const std::string now = encoding_label(name, bytes);
+        looking += Clock::now() - detected;
+        detecting += detected - start;
+        const std::string alone = decoder_for_label(name.empty() ? "utf-8" : name).label;
         const std::string right = decoded(truth, bytes);
         std::cout << truth << '\t' << (name.empty() ? "-" : name) << '\t' << now << '\t'
                   << (decoded(alone, bytes) == right) << '\t' << (decoded(now, bytes) == right) << '\n';
     }
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    std::cout << "time " << seconds(detecting) << ' ' << seconds(looking) << '\n';
 }

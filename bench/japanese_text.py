@@ -39,6 +39,10 @@ NKF_NAMES = {"SHIFT_JIS": {"Shift_JIS", "CP932"}, "EUC-JP": {"EUC-JP", "CP51932"
 NKF_JAPANESE = set().union(*NKF_NAMES.values())
 LENGTHS = [(8, "2-8 chars"), (40, "9-40"), (400, "41-400"), (None, "401+")]
 LONG_TEXT = 2000   # characters that the long texts, made of consecutive messages, reach
+OTHERS_MOST = 1500   # short texts of each other language, to keep the set small
+# The benchmark's own texts, by paragraph, joined to the messages of their language.
+SAMPLES = {"ja": "sample-ja.txt", "fr": "sample-fr.txt", "ru": "sample-ru.txt", "zh_CN": "sample-zh.txt",
+           "ko": "sample-ko.txt"}
 
 
 def length_class(text):
@@ -47,9 +51,16 @@ def length_class(text):
             return name
 
 
+def paragraphs(path):
+    with open(path, encoding="utf-8") as f:
+        return [p.strip("\n") for p in f.read().split("\n\n") if p.strip()]
+
+
 def messages(locale):
-    """The translated messages of the catalogs, in order, each once."""
+    """The translated messages of the catalogs, in order, each once, and the sample's paragraphs."""
     seen, texts = set(), []
+    if locale in SAMPLES:
+        texts = paragraphs(os.path.join(HERE, SAMPLES[locale]))
     for catalog in CATALOGS:
         path = os.path.join(LOCALE_DIR, locale, "LC_MESSAGES", catalog + ".mo")
         if not os.path.exists(path):
@@ -63,15 +74,16 @@ def messages(locale):
     return texts
 
 
-def with_long_texts(texts):
-    """The texts, and texts of some kilobytes made of runs of them."""
+def with_long_texts(texts, most=None):
+    """The texts (every k-th of them down to most), and texts of some kilobytes made of runs of all."""
     longs, run = [], []
     for text in texts:
         run.append(text)
         if sum(map(len, run)) >= LONG_TEXT:
             longs.append("\n".join(run))
             run = []
-    return texts + longs
+    step = max(1, len(texts) // most) if most else 1
+    return texts[::step] + longs
 
 
 def encoded(text, codecs):
@@ -90,13 +102,12 @@ def make_set(folder):
     """Files (path, label, group, length class, text) of the set, written into folder."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    with open(os.path.join(HERE, "japanese-text", "memos.txt"), encoding="utf-8") as f:
-        memos = [m.strip("\n") for m in f.read().split("\n\n") if m.strip()]
+    memos = paragraphs(os.path.join(HERE, "japanese-text", "memos.txt"))
     groups = [("ja", label, codecs, memos + with_long_texts(messages("ja"))) for label, codecs in JAPANESE]
     cache = {}
     for locale, label, codec in OTHERS:
         if locale not in cache:
-            cache[locale] = with_long_texts(messages(locale))
+            cache[locale] = with_long_texts(messages(locale), OTHERS_MOST)
         groups.append((locale, label, [codec], cache[locale]))
     files = []
     for locale, label, codecs, texts in groups:
@@ -131,11 +142,13 @@ def main():
     files = make_set(os.path.join(workdir, "japanese-text"))
     manifest = "".join("%s\t%s\n" % (path, label) for path, label, *_ in files)
     rows = subprocess.run([tool], input=manifest, capture_output=True, text=True, check=True).stdout.splitlines()
+    detecting, looking = map(float, rows.pop().split()[1:])
     guesses = nkf_guesses([f[0] for f in files])
 
     table = defaultdict(lambda: [0, 0, 0, 0])   # files, exact alone, exact now, nkf
     wrong = []
     relabelled = 0   # files of other languages whose label the second look changed
+    worsened = 0     # files exact with the detector's name alone but not now
     for (path, label, locale, length, text), row in zip(files, rows):
         _, detected, chosen, alone, now = row.split("\t")
         japanese = locale == "ja"
@@ -148,6 +161,7 @@ def main():
             guess = guesses.get(path, "")
             entry[3] += guess in NKF_NAMES[label] if japanese else guess in NKF_JAPANESE
         relabelled += not japanese and chosen != (detected if detected != "-" else "utf-8")
+        worsened += alone == "1" and now != "1"
         if now != "1":
             wrong.append("%s: %s, detector %s, given %s: %r" % (os.path.basename(path), label, detected, chosen,
                                                                text[:60]))
@@ -175,7 +189,11 @@ def main():
             totals = [a + b for a, b in zip(totals, entry)]
     print_row("all other languages", "", totals, nkf)
     print("\nfiles of other languages labelled otherwise than by the detector alone: %d" % relabelled)
-    print("\nstill wrong: %d files" % len(wrong))
+    print("files exact with the detector's name alone but not now: %d" % worsened)
+    print("second look: %.4f s, %.2f %% of the detector's %.2f s over these files" % (
+        looking, 100 * looking / detecting, detecting))
+    japanese_wrong = sum(name.startswith("ja-") for name in wrong)
+    print("\nstill wrong: %d Japanese files, %d of other languages" % (japanese_wrong, len(wrong) - japanese_wrong))
     if "--wrong" in sys.argv:
         print("\n".join(wrong))
 

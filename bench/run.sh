@@ -16,6 +16,10 @@ build=$(dirname "$1")
 /usr/bin/python3 "$(dirname "$0")/decoders.py" "$build/bench_decoders" "$build/bench-rs/release/bench-encoding-rs" \
     "$(dirname "$2")" "$3" "${BENCH_DECODE_MIB:-256}"
 echo
+# Which label real text gets, with the detector's name alone and with the second
+# look at Japanese text; no window needed.
+/usr/bin/python3 "$(dirname "$0")/japanese_text.py" "$build/bench_detection" "$3"
+echo
 session="$(dirname "$0")/../tests/e2e/session.py"
 /usr/bin/python3 "$session" x11 "$@"
 echo

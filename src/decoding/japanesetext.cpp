@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Whether bytes read as Japanese text is told from what each character of a
@@ -290,12 +291,14 @@ std::optional<Tally> iso_2022_jp_reading(Bytes p, Bytes end)
             shifted = false;
         } else if (byte == 0x0E || byte == 0x0F) {
             shifted = byte == 0x0E;
-        } else if (byte <= 0x20 || byte == 0x7F || set == JisSet::Ascii) {
+        } else if (byte <= 0x20 || byte == 0x7F) {
             continue;
         } else if (shifted || set == JisSet::Katakana) {
             if (byte > 0x5F)
                 return std::nullopt;
             ++tally.halfwidth;
+        } else if (set == JisSet::Ascii) {
+            continue;
         } else if (p < end && in_range(*p, 0x21, 0x7E)
                    && counted((set == JisSet::Jis0208 ? jis.jis0208 : jis.jis0212)[jis_cell(byte, *p)], tally)) {
             ++p;
@@ -342,14 +345,16 @@ const char *best_japanese_encoding(std::string_view bytes, bool (*japanese)(cons
         {"EUC-JP", euc_jp_reading},
         {"ISO-2022-JP", iso_2022_jp_reading},
     };
+    // A reading with kana goes before one of kanji alone, and then the one that weighs more.
+    const auto rank = [](const Tally &tally) { return std::make_pair(holds_kana(tally), weight(tally)); };
     const auto begin = reinterpret_cast<Bytes>(bytes.data());
     const char *best = nullptr;
-    int best_weight = 0;
+    std::pair<bool, int> best_rank;
     for (const Candidate &candidate : candidates) {
         const std::optional<Tally> tally = candidate.reading(begin, begin + bytes.size());
-        if (tally && (japanese(*tally) || holds_kana(*tally)) && (!best || weight(*tally) > best_weight)) {
+        if (tally && (japanese(*tally) || holds_kana(*tally)) && (!best || rank(*tally) > best_rank)) {
             best = candidate.name;
-            best_weight = weight(*tally);
+            best_rank = rank(*tally);
         }
     }
     return best;

@@ -11,7 +11,7 @@
 // Japanese text holds: full-width kana, outweighing the rare kanji (JIS level 2, extensions) that
 // Latin letters read as; or, without kana, as many kanji of JIS level 1 and code page 932's marks
 // (①, ⅰ, ㈱) as rare kanji and half-width katakana, which never count for it. Where two encodings
-// read so, the one whose reading holds more of that wins.
+// read so, a reading with kana wins over one without, and then the one that holds more of that.
 //
 // The kanji alone suffice only for bytes that no other encoding reads, such as a name that is
 // not UTF-8: Polish "łę" or two Cyrillic letters read through EUC-JP as one kanji of level 1.
