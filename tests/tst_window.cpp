@@ -427,7 +427,7 @@ void tst_Window::pasted_files_are_taken_as_dropped_data()
     QTest::newRow("gnome-copy") << "x-special/gnome-copied-files" << QByteArray("copy\n{dir}/a.txt\n{dir}/a.txt")
                                 << QStringList{"a.txt", "a.txt"};
     QTest::newRow("gnome-cut-shift_jis-name") << "x-special/gnome-copied-files"
-                                              << QByteArray("cut\n{dir}/%95%F1.txt\n") << QStringList{"\\x95\\xF1.txt"};
+                                              << QByteArray("cut\n{dir}/%95%F1.txt\n") << QStringList{"\\[Shift_JIS]報.txt"};
     QTest::newRow("plain-text") << "text/plain" << QByteArray("{dir}/a.txt") << QStringList{};
 }
 
