@@ -52,7 +52,6 @@ private:
         ConverterApp &window;
     };
 
-    void convert_logging_errors(const std::string &path);
     void add_dropped_paths(const std::vector<std::string> &dropped);
     void append_to_log(const QStringList &lines);
     void log_scrolled(int value);

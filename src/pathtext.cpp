@@ -1,11 +1,10 @@
 #include "pathtext.h"
 #include "decoding/utf8.h"
+#include "files/oserror.h"
 
 #include <QUrl>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -21,65 +20,6 @@ std::string local_path_bytes(const QUrl &url)
     if (!path.empty() && !encoded.startsWith('/'))
         path += '/';
     return path + QByteArray::fromPercentEncoding(encoded).toStdString();
-}
-
-static std::string working_directory()
-{
-    std::error_code error;
-    const std::filesystem::path cwd = std::filesystem::current_path(error);
-    return error ? std::string() : cwd.string();
-}
-
-std::string absolute_normal_path(const std::string &path)
-{
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/') {
-        const std::string cwd = working_directory();
-        if (cwd.empty())
-            return {};
-        absolute = cwd + '/' + absolute;
-    }
-
-    // Exactly two leading slashes are kept, also when nothing follows them.
-    const std::size_t leading = std::min(absolute.find_first_not_of('/'), absolute.size());
-    std::string result = leading == 2 ? "//" : "/";
-
-    std::vector<std::string> components;
-    std::size_t start = 0;
-    while (start < absolute.size()) {
-        std::size_t end = absolute.find('/', start);
-        if (end == std::string::npos)
-            end = absolute.size();
-        const std::string component = absolute.substr(start, end - start);
-        if (component == "..") {
-            if (!components.empty())
-                components.pop_back();
-        } else if (!component.empty() && component != ".") {
-            components.push_back(component);
-        }
-        start = end + 1;
-    }
-
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0)
-            result += '/';
-        result += components[i];
-    }
-    return result;
-}
-
-std::string parent_directory(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string last_component(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 namespace {
@@ -203,4 +143,17 @@ QString display_path(const std::string &path)
         shown += QLatin1Char('/');
         start = end + 1;
     }
+}
+
+QString shown_error(const std::exception &error)
+{
+    const auto *os_error = dynamic_cast<const OsError *>(&error);
+    if (!os_error)
+        return QString::fromUtf8(error.what());
+    // The system's message in the user's language, as the toolkit set the
+    // locale from the environment when it started; under C it is English.
+    QString shown = QString::fromLocal8Bit(errno_text(os_error->error_number()).c_str());
+    if (os_error->has_path())
+        shown += QStringLiteral(": '") + display_path(os_error->path()) + QLatin1Char('\'');
+    return shown;
 }
