@@ -4,12 +4,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 using namespace testutil;
 
@@ -31,6 +34,7 @@ private slots:
     void names_are_converted_exactly_as_dropped_data();
     void names_are_converted_exactly_as_dropped();
     void never_writes_through_a_link();
+    void copy_goes_beside_the_file_read_when_its_folder_is_swapped();
     void full_disk_leaves_no_copy();
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
@@ -161,6 +165,8 @@ void tst_Conversion::errors_are_logged_and_the_run_goes_on_data()
     QTest::newRow("unreadable-input") << "unreadable" << "[Errno 13] Permission denied: '%1/bad/in.txt'";
     QTest::newRow("unwritable-directory") << "read-only-dir" << "[Errno 13] Permission denied: '%1/bad/変換後-in.txt'";
     QTest::newRow("name-too-long") << "long-name" << "[Errno 36] File name too long: '%1/bad/変換後-%2'";
+    // ulimit -f: the copy passes the limit, which would otherwise end the run with SIGXFSZ.
+    QTest::newRow("file-size-limit") << "file-size-limit" << "[Errno 27] File too large";
 }
 
 void tst_Conversion::errors_are_logged_and_the_run_goes_on()
@@ -171,21 +177,28 @@ void tst_Conversion::errors_are_logged_and_the_run_goes_on()
     QVERIFY(QDir(dir->path()).mkdir("bad"));
     const std::string long_name(250, 'n');
     const std::string bad = problem == "long-name" ? path("bad/" + long_name) : path("bad/in.txt");
-    write_bytes(bad, "text");
+    write_bytes(bad, problem == "file-size-limit" ? QByteArray(1500000, 'a') : QByteArray("text"));
     write_bytes(path("good.txt"), "text");
     if (problem == "unreadable")
         chmod(bad.c_str(), 0);
     if (problem == "read-only-dir")
         chmod(path("bad").c_str(), 0555);
-    if (problem == "long-name")
-        chmod(path("bad").c_str(), 0777);   // only the name is at fault
+    if (problem == "long-name" || problem == "file-size-limit")
+        chmod(path("bad").c_str(), 0777);   // only the name or the size is at fault
 
     ConverterApp window;
     drop_urls(&window, {file_url(bad), file_url(path("good.txt"))});
     BoxSeen box;
+    struct rlimit file_size;
+    getrlimit(RLIMIT_FSIZE, &file_size);
     {
         UnprivilegedScope nobody;
+        if (problem == "file-size-limit") {
+            const struct rlimit limit = {1000000, file_size.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         box = run(window);
+        setrlimit(RLIMIT_FSIZE, &file_size);
     }
 
     QCOMPARE(box.title, done_title);
@@ -257,6 +270,36 @@ void tst_Conversion::never_writes_through_a_link()
     QVERIFY(!exists(path("victim")));
     QCOMPARE(read_bytes(path("変換後-memo(1).txt")), QByteArray("memo"));
     QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("変換後-memo(1).txt")));
+}
+
+// Someone who owns the folder waits until the file has been read, moves the
+// folder away and puts a link to another folder in its place: the copy goes
+// into the folder that held the file, not where the link points.
+void tst_Conversion::copy_goes_beside_the_file_read_when_its_folder_is_swapped()
+{
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    QVERIFY(QDir(dir->path()).mkdir("target"));
+    // Big enough that detecting and decoding it outlasts the swap by far.
+    const QByteArray line("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n");
+    write_bytes(path("folder/x.txt"), line.repeated(400000));
+    const int watch = inotify_init1(IN_CLOEXEC);
+    QVERIFY(inotify_add_watch(watch, path("folder/x.txt").c_str(), IN_ACCESS | IN_CLOSE_NOWRITE) >= 0);
+    std::thread swapper([&] {
+        char event[sizeof(inotify_event) + 256];
+        if (read(watch, event, sizeof event) > 0) {
+            if (rename(path("folder").c_str(), path("moved").c_str()) == 0)
+                QCOMPARE(symlink(path("target").c_str(), path("folder").c_str()), 0);
+        }
+    });
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("folder/x.txt"))});
+    run(window);
+    swapper.join();
+    close(watch);
+
+    QVERIFY(!exists(path("target/変換後-x.txt")));
+    QCOMPARE(read_bytes(path("moved/変換後-x.txt")).size(), QByteArray("日本語のテキストです。\r\n").size() * 400000);
+    QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("folder/変換後-x.txt")));
 }
 
 // A copy cut short by a full disk would look complete to whoever opens it later.
