@@ -375,6 +375,11 @@ class Mounted:
             os.close(fd)
         before_mounting()
         self.unmount()
+        # Mounted again before its loop device has let go, the image would
+        # come back as the file system that was shut down.
+        for _ in range(100):
+            if not self.loop and run(["losetup", "--associated", self.image]):
+                time.sleep(0.05)
         self.mount()
 
     def release(self):
@@ -436,13 +441,15 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"\n{'file system':20} | {'copy written as':22} | {'a kill left':36} | {'leased input':26} | case")
+    print(f"\n{'file system':20} | {'copy written as':22} | {'a kill left':36} | {'leased input':26} | "
+          f"{'power cut':13} | case")
     for fs in FILE_SYSTEMS:
         if "skipped" in fs.seen:
             print(f"{fs.name:20} | SKIPPED: {fs.seen['skipped']}")
             continue
         print(f"{fs.name:20} | {fs.seen.get('route', '?'):22} | {fs.seen.get('kill left', '?'):36} | "
-              f"{fs.seen.get('lease', '?'):26} | {'ignored' if fs.case_insensitive else 'kept'}")
+              f"{fs.seen.get('lease', '?'):26} | {fs.seen.get('power cut', '?'):13} | "
+              f"{'ignored' if fs.case_insensitive else 'kept'}")
     for failure in failures:
         print("FAIL", failure)
     if failures:
