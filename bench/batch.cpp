@@ -20,7 +20,7 @@ void batches(const std::string &sample, const std::string &workdir, int n)
 
     std::printf("%d small files (slices of %zu texts in their encodings, 0.2-3 KB), dropped twice, through the shown "
                 "window\nlabels: %s\n\n",
-                n, std::size(batch_samples), labels_of(dir).c_str());
+                n, batch_texts(), labels_of(dir).c_str());
     std::printf("%-13s | %9s %9s %7s %9s | %9s %10s %6s\n", "accessibility", "1 drop s", "all drop s", "extra",
                 "again s", "convert s", "uchardet s", "ratio");
     for (const bool accessibility : {false, true}) {
