@@ -295,7 +295,7 @@ QString ConverterApp::detect_encoding(std::string_view data) const
     // one costs more than detecting a small file.
     static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
     uchardet_reset(detector.get());
-    for (std::size_t offset = 0; offset < data.size(); offset += detector_chunk) {
+    for (std::size_t offset = 0; offset < data.size() && !mapped_input_cut_short(); offset += detector_chunk) {
         const std::string_view piece = data.substr(offset, detector_chunk);
         // The detector fails only when it cannot allocate its state.
         if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <fstream>
 
 using namespace testutil;
 
@@ -57,6 +58,7 @@ private slots:
     void copy_is_named_in_its_folder_wherever_that_went();
     void file_cut_short_while_read_data();
     void file_cut_short_while_read();
+    void file_that_holds_less_than_it_claims_costs_no_memory();
 };
 
 void tst_FileIo::reads_a_regular_file_whole()
@@ -261,6 +263,41 @@ void tst_FileIo::file_cut_short_while_read()
         QCOMPARE(e.error_number(), EIO);
         QCOMPARE(e.path(), path);
     }
+}
+
+namespace {
+
+long long resident_kib()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6));
+    }
+    return 0;
+}
+
+} // namespace
+
+// As a FUSE file that claims 1 GiB and holds 10 bytes: what it does not hold
+// is neither reserved in memory nor touched.
+void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/in.txt";
+    write_bytes(path, "ten bytes!");
+    QCOMPARE(truncate(path.c_str(), off_t(1) << 30), 0);
+    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    QVERIFY(content);
+    QCOMPARE(truncate(path.c_str(), 10), 0);
+    const long long before = resident_kib();
+    // Read as the detector reads it, in pieces, until it is found cut short.
+    volatile long sum = 0;
+    for (std::size_t i = 0; i < content->view().size() && !mapped_input_cut_short(); i += 4096)
+        sum = sum + content->view()[i];
+    QVERIFY2(resident_kib() - before < 16 * 1024, qPrintable(QString::number(resident_kib() - before)));
+    QVERIFY(content->cut_short());
+    QVERIFY_EXCEPTION_THROWN(content->check_whole(), OsError);
 }
 
 QTEST_APPLESS_MAIN(tst_FileIo)

@@ -22,6 +22,9 @@ namespace {
 // Files up to this size are read into memory kept from one to the next:
 // mapping each of thousands of small files costs more than reading it.
 constexpr std::size_t read_limit = std::size_t(1) << 20;
+// What a small file is read into: one byte more than the largest lets the
+// final read see the end without growing. Only what the file holds is touched.
+constexpr std::size_t small_capacity = read_limit + 1;
 constexpr std::size_t max_read_size = std::size_t(8) << 20;
 constexpr std::size_t huge_page = std::size_t(2) << 20;
 constexpr std::chrono::milliseconds lease_poll_interval(10);
@@ -200,7 +203,7 @@ FileContent::~FileContent()
         return;
     if (mapped)
         mapped_input = {};
-    if (!mapped && capacity <= read_limit && !spare.data)
+    if (!mapped && capacity <= small_capacity && !spare.data)
         spare = {data, capacity};
     else
         munmap(data, capacity);
@@ -215,6 +218,11 @@ FileContent::FileContent(FileContent &&other) noexcept
     , capacity(std::exchange(other.capacity, 0))
     , mapped(other.mapped)
 {
+}
+
+bool mapped_input_cut_short()
+{
+    return mapped_input.cut_short;
 }
 
 bool FileContent::cut_short() const
@@ -260,7 +268,7 @@ void FileContent::reserve(std::size_t new_capacity)
     }
     // The pages are touched as they are read; where a cgroup limits memory,
     // running past it would have the whole process killed.
-    const std::optional<std::uint64_t> left = new_capacity > read_limit ? cgroup_memory_left() : std::nullopt;
+    const std::optional<std::uint64_t> left = new_capacity > small_capacity ? cgroup_memory_left() : std::nullopt;
     if (left && *left < new_capacity - capacity)
         throw std::bad_alloc();
     void *memory = data ? mremap(data, capacity, new_capacity, MREMAP_MAYMOVE)
@@ -276,9 +284,8 @@ void FileContent::reserve(std::size_t new_capacity)
 
 void FileContent::read_whole(std::size_t expected)
 {
-    // One byte more than the size lets the final read see the end without
-    // growing; a size that the file system claims is not trusted further.
-    reserve(std::min(expected, read_limit) + 1);
+    // A size that the file system claims is not trusted further than this.
+    reserve(std::max(std::min(expected + 1, read_limit * 2), small_capacity));
     for (;;) {
         // The file is bigger than it said, or grew while being read.
         if (size == capacity)

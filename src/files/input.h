@@ -53,6 +53,10 @@ private:
     bool mapped = false;
 };
 
+// Whether the mapped file now being read has been found cut short: reading
+// on through what it no longer holds would only touch memory for nothing.
+bool mapped_input_cut_short();
+
 // Reads the regular file name in the open folder whole, or gives nothing when
 // name is no regular file (missing, a directory, a FIFO or a device, also one
 // put in its place meanwhile), without waiting on it. A lease that another
