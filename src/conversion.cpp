@@ -32,7 +32,7 @@ constexpr std::size_t detector_chunk = 64 * 1024;
 
 // Copies are flushed to the disk a group at a time: the group ends after
 // so many copies or bytes, or when the run does.
-constexpr std::size_t group_copies = 256;
+constexpr std::size_t group_copies = 1024;
 constexpr std::size_t group_bytes = std::size_t(64) << 20;
 
 struct DetectorDeleter
@@ -149,11 +149,20 @@ std::optional<QString> failure_of(const std::string &path, Step step)
     }
 }
 
-// Each pending copy holds two descriptors open.
+// Each pending copy holds two descriptors open. The soft limit on them is
+// raised as far as the hard one allows, as it is there to be raised by
+// programs that need more (the hard one is 2^19 under systemd).
 std::size_t copies_open_at_most()
 {
     struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
         return group_copies;
     return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 2, 1, group_copies);
 }
@@ -196,8 +205,8 @@ private:
 
     void name_group()
     {
-        std::vector<const OutputFile *> copies;
-        for (const Entry &entry : entries) {
+        std::vector<OutputFile *> copies;
+        for (Entry &entry : entries) {
             if (entry.copy)
                 copies.push_back(&entry.copy->copy);
         }
@@ -233,7 +242,7 @@ private:
                 continue;
             flushed.emplace_back(st.st_dev, st.st_ino);
             const std::optional<QString> failure
-                = failure_of(copy->path, [&] { flush_folder(copy->folder.get(), copy->directory); });
+                = failure_of(copy->path, [&] { flush_names(copy->folder.get(), copy->directory); });
             if (failure)
                 fail_copies_in(st, *failure);
         }
@@ -285,7 +294,7 @@ void ConverterApp::convert_file(const std::string &path)
         return;
     }
     const std::string out_path = name_copy(*pending);
-    flush_folder(pending->folder.get(), pending->directory);
+    flush_names(pending->folder.get(), pending->directory);
     log(converted_line(*pending, out_path));
 }
 

@@ -111,6 +111,7 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
     , device(other.device)
     , inode(other.inode)
     , on_fuse(other.on_fuse)
+    , on_disk(other.on_disk)
     , finished(std::exchange(other.finished, true))
     , buffer(std::move(other.buffer))
     , used(std::exchange(other.used, 0))
@@ -166,27 +167,36 @@ void OutputFile::flush_buffer()
 void OutputFile::finish_writing()
 {
     flush_buffer();
+    // A small copy is written back with the others of its group, which costs less.
+    if (written - written_back < write_back_step / 8)
+        return;
     // Only a start: file systems that cannot do it are flushed all the same later.
-    sync_file_range(file.get(), written_back, written - written_back, SYNC_FILE_RANGE_WRITE);
+    if (written > written_back)
+        sync_file_range(file.get(), written_back, written - written_back, SYNC_FILE_RANGE_WRITE);
     written_back = written;
 }
 
 void OutputFile::flush_to_disk()
 {
     finish_writing();
-    if ((on_fuse ? fsync(file.get()) : fdatasync(file.get())) != 0)
+    if (!on_disk && (on_fuse ? fsync(file.get()) : fdatasync(file.get())) != 0)
         throw OsError(errno);
+    on_disk = true;
 }
 
-void OutputFile::flush_together(const std::vector<const OutputFile *> &copies)
+void OutputFile::flush_together(const std::vector<OutputFile *> &copies)
 {
-    std::vector<dev_t> flushed;
-    for (const OutputFile *copy : copies) {
+    std::vector<std::pair<dev_t, bool>> flushed;   // a file system, and whether it reported no error
+    for (OutputFile *copy : copies) {
         // A FUSE file system hears nothing of syncfs(); its copies are flushed one by one.
-        if (copy->on_fuse || std::find(flushed.begin(), flushed.end(), copy->device) != flushed.end())
+        if (copy->on_fuse)
             continue;
-        flushed.push_back(copy->device);
-        syncfs(copy->file.get());
+        auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == copy->device; });
+        if (seen == flushed.end()) {
+            flushed.emplace_back(copy->device, syncfs(copy->file.get()) == 0);
+            seen = flushed.end() - 1;
+        }
+        copy->on_disk = seen->second && copy->used == 0;
     }
 }
 
@@ -240,13 +250,14 @@ void OutputFile::remove_if_still_ours() const
         unlinkat(folder, name.c_str(), 0);
 }
 
-void flush_folder(int folder, const std::string &shown_path)
+void flush_names(int folder, const std::string &shown_path)
 {
-    Descriptor entries(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (entries.get() < 0 || fsync(entries.get()) != 0) {
-        // Some file systems flush no folder (EINVAL); their entries go with the files.
-        if (errno == EINVAL)
-            return;
+    const Descriptor entries(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct statfs fs;
+    if (entries.get() < 0 || fstatfs(entries.get(), &fs) != 0)
         throw OsError(errno, shown_path);
-    }
+    if ((fs.f_type == fuse_super_magic ? fsync(entries.get()) : syncfs(entries.get())) != 0
+        // Some file systems flush no folder; their entries go with the files.
+        && errno != EINVAL)
+        throw OsError(errno, shown_path);
 }

@@ -35,8 +35,8 @@ public:
     void write(const char *data, std::size_t size);
     // Writes out what is buffered and has the system start writing it to the disk.
     void finish_writing();
-    // Waits until the file's data is on the disk; on file systems that
-    // hear of no flush of the whole file system, flushes it itself.
+    // Waits until the file's data is on the disk, unless a flush of its
+    // whole file system has just put it there. Throws OsError without a path.
     void flush_to_disk();
     // Gives the file, written out and flushed, the name `name` in its folder;
     // false when something already exists there, which stays as it is. Other
@@ -46,9 +46,10 @@ public:
     void close();
 
     // Waits until the data of all of copies is on the disk, a whole file
-    // system at a time, which costs far less than one copy at a time. Each
-    // copy's own flush_to_disk() then finds little left and reports its errors.
-    static void flush_together(const std::vector<const OutputFile *> &copies);
+    // system at a time, which costs far less than one copy at a time. A copy
+    // whose file system reports no error is then on the disk; the others'
+    // own flush_to_disk() finds out which of them failed.
+    static void flush_together(const std::vector<OutputFile *> &copies);
 
 private:
     OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer);
@@ -63,6 +64,7 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool on_fuse = false;
+    bool on_disk = false;
     bool finished = false;
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
@@ -70,8 +72,9 @@ private:
     off_t written_back = 0;   // where the write-back started so far ends
 };
 
-// Waits until the entries of the open folder are on the disk, so that the
-// names given in it last are there too. Throws OsError naming shown_path.
-void flush_folder(int folder, const std::string &shown_path);
+// Waits until the names given in the open folder are on the disk: with the
+// whole file system, or the folder alone on FUSE file systems, which hear
+// nothing of a file system's flush. Throws OsError naming shown_path.
+void flush_names(int folder, const std::string &shown_path);
 
 #endif
