@@ -129,23 +129,23 @@ QString skipped_line(const std::string &path)
     return QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path);
 }
 
-QString error_line(const std::string &path, const std::exception &e)
+QString error_line(const std::string &path, const QString &error)
 {
-    return QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + shown_error(e);
+    return QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + error;
 }
 
-// Runs step; a failure becomes the error line of path.
+// Runs step; a failure becomes the error as the log shows it.
 template <class Step>
-std::optional<QString> failure_of(const std::string &path, Step step)
+std::optional<QString> failure_of(Step step)
 {
     try {
         step();
         return std::nullopt;
     } catch (const std::bad_alloc &) {
         // Running out of memory reads as the system's own message for it, in the user's language.
-        return error_line(path, OsError(ENOMEM));
+        return shown_error(OsError(ENOMEM));
     } catch (const std::exception &e) {
-        return error_line(path, e);
+        return shown_error(e);
     }
 }
 
@@ -178,12 +178,12 @@ public:
     void convert(const std::string &path)
     {
         std::unique_ptr<PendingCopy> pending;
-        std::optional<QString> failure = failure_of(path, [&] { pending = write_copy(window, path); });
+        const std::optional<QString> failure = failure_of([&] { pending = write_copy(window, path); });
         if (pending) {
             pending_bytes += pending->size;
             entries.push_back({{}, std::move(pending)});
         } else {
-            entries.push_back({failure ? *failure : skipped_line(path), nullptr});
+            entries.push_back({failure ? error_line(path, *failure) : skipped_line(path), nullptr});
         }
         if (copies_pending() >= most_pending || pending_bytes >= group_bytes)
             name_group();
@@ -215,9 +215,8 @@ private:
         for (Entry &entry : entries) {
             if (entry.copy) {
                 std::string out_path;
-                const std::optional<QString> failure
-                    = failure_of(entry.copy->path, [&] { out_path = name_copy(*entry.copy); });
-                entry.line = failure ? *failure : converted_line(*entry.copy, out_path);
+                const std::optional<QString> failure = failure_of([&] { out_path = name_copy(*entry.copy); });
+                entry.line = failure ? error_line(entry.copy->path, *failure) : converted_line(*entry.copy, out_path);
                 if (!failure)
                     named.push_back(entry.copy.get());
             }
@@ -242,7 +241,7 @@ private:
                 continue;
             flushed.emplace_back(st.st_dev, st.st_ino);
             const std::optional<QString> failure
-                = failure_of(copy->path, [&] { flush_names(copy->folder.get(), copy->directory); });
+                = failure_of([&] { flush_names(copy->folder.get(), copy->directory); });
             if (failure)
                 fail_copies_in(st, *failure);
         }
@@ -254,7 +253,7 @@ private:
             struct stat st;
             if (entry.copy && fstat(entry.copy->folder.get(), &st) == 0 && st.st_dev == folder.st_dev
                 && st.st_ino == folder.st_ino)
-                entry.line = failure;
+                entry.line = error_line(entry.copy->path, failure);
         }
     }
 
