@@ -8,21 +8,33 @@ CMAKE_EXTRA_FLAGS ?=
 # Where `make install` puts the program
 PREFIX ?= /usr/local
 
-# Debian packages the program needs to build and run, and what the tests need on top
+# Debian packages the program needs to build and run
 BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
 # What CPack needs to build the Debian package and derive its dependencies
 DEB_PACKAGES := dpkg-dev file
-# uchardet's command is what the benchmark compares with; clang and its runtimes build the
-# sanitizer and fuzzing build; lintian, appstream and man-db check the package; the rest serve
-# the desktop test: a virtual display, a window manager, pointer and keyboard control, a Wayland
-# compositor with XWayland, Qt's Wayland platform and a screenshot tool for it, a clipboard tool
-# for each desktop, a Japanese font, GTK and AT-SPI for Python; locales makes the Japanese locale
-# the system's messages are tested in; the file-system test makes and mounts ext4, exFAT and NTFS.
-TEST_PACKAGES := $(DEB_PACKAGES) uchardet clang libclang-rt-14-dev lintian appstream man-db \
-	desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils \
-	sway xwayland qtwayland5 grim fonts-ipafont-gothic xclip wl-clipboard \
-	dbus at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 locales \
-	e2fsprogs exfatprogs exfat-fuse ntfs-3g fuse3
+# The benchmark: uchardet's command, which it compares with; Python, which the
+# test build's configuration and the benchmark's session need; a virtual display
+# with a window manager, a session bus that starts the accessibility bus, and
+# the Japanese font the window is drawn in.
+BENCH_PACKAGES := uchardet python3 xvfb openbox dbus at-spi2-core fonts-ipafont-gothic locales
+# What the benchmark alone compares with: encoding_rs, the decoders' peer, built offline
+# with Debian's cargo from Debian's crates, and nkf, whose guess stands beside the
+# detection figure
+BENCH_PEER_PACKAGES := cargo librust-encoding-rs-dev nkf
+# clang and its runtimes build the sanitizer and fuzzing build
+SANITIZE_PACKAGES := clang libclang-rt-14-dev
+# lintian, appstream, man-db and desktop-file-utils check the package and its files
+PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) lintian appstream man-db desktop-file-utils
+# The desktop test: a virtual display, a window manager, pointer and keyboard control, a
+# Wayland compositor with XWayland, Qt's Wayland platform and a screenshot tool for it, a
+# clipboard tool for each desktop, a Japanese font, GTK and AT-SPI for Python; locales
+# makes the Japanese locale the system's messages are tested in.
+DESKTOP_PACKAGES := xvfb xauth openbox xdotool x11-xserver-utils sway xwayland qtwayland5 grim \
+	xclip wl-clipboard fonts-ipafont-gothic dbus at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 locales
+# The file-system test makes and mounts ext4, exFAT and NTFS
+FILESYSTEM_PACKAGES := e2fsprogs exfatprogs exfat-fuse ntfs-3g fuse3
+TEST_PACKAGES := $(BENCH_PACKAGES) $(SANITIZE_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(DESKTOP_PACKAGES) \
+	$(FILESYSTEM_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
@@ -43,7 +55,7 @@ install_missing = @missing=$$(for p in $(1); do \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all configure sanitize deps test-deps run test fuzz bench deb install clean distclean
+.PHONY: all configure sanitize deps test-deps bench-deps run test fuzz bench deb install clean distclean
 
 all: configure
 	cmake --build $(BUILD_DIR) --parallel
@@ -60,6 +72,10 @@ deps:
 
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	@locale -a | grep -qx 'ja_JP\.utf8' || $(SUDO) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+
+bench-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(BENCH_PACKAGES) $(BENCH_PEER_PACKAGES))
 	@locale -a | grep -qx 'ja_JP\.utf8' || $(SUDO) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 
 # The targets that set the machine up build only once it is ready.
@@ -80,7 +96,8 @@ test: test-deps
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
 
-fuzz: test-deps
+fuzz:
+	$(call install_missing,$(BUILD_PACKAGES) $(SANITIZE_PACKAGES) python3)
 	@$(MAKE) --no-print-directory sanitize
 	tests/fuzz/run-fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
@@ -91,11 +108,8 @@ BENCH_DIR ?= $(BUILD_DIR)/bench-data
 BENCH_MIB ?= 1024
 BENCH_HUGE_MIB ?= 4200
 BENCH_DECODE_MIB ?= 256
-# The decoders' peer, encoding_rs, built offline with Debian's cargo from Debian's crates
-BENCH_PACKAGES := cargo librust-encoding-rs-dev
 
-bench: test-deps
-	$(call install_missing,$(BENCH_PACKAGES))
+bench: bench-deps
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_decoders bench_detection bench_longname
 	bench/encoding_rs/build.sh $(BUILD_DIR)

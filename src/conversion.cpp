@@ -1,18 +1,26 @@
 #include "converterapp.h"
+#include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "fileio.h"
-#include "naming.h"
-#include "oserror.h"
+#include "files/input.h"
+#include "files/naming.h"
+#include "files/oserror.h"
+#include "files/output.h"
+#include "files/paths.h"
 #include "pathtext.h"
 
 #include <QMessageBox>
 
 #include <uchardet/uchardet.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -21,45 +29,231 @@ namespace {
 // after which the rest costs nothing.
 constexpr std::size_t detector_chunk = 64 * 1024;
 
+// Copies are flushed to the disk a group at a time: the group ends after
+// so many copies or bytes, or when the run does.
+constexpr std::size_t group_copies = 1024;
+constexpr std::size_t group_bytes = std::size_t(64) << 20;
+
 struct DetectorDeleter
 {
     void operator()(uchardet *detector) const { uchardet_delete(detector); }
 };
 
-// Whether path names a regular file, following links. A path that leads nowhere
-// (missing, through a non-directory, a link loop) is simply not a file; any
-// other failure to look is an error.
-bool is_regular_file(const std::string &path)
+// Where the decoders' UTF-8 goes: the copy, as long as the input is whole.
+class CopySink final : public ByteSink
+{
+public:
+    CopySink(OutputFile &copy, const FileContent &input) : copy(copy), input(input) {}
+    void write(const char *data, std::size_t size) override
+    {
+        // The rest of a file cut short reads as zeros, which need no decoding.
+        if (input.cut_short())
+            input.check_whole();
+        copy.write(data, size);
+    }
+
+private:
+    OutputFile &copy;
+    const FileContent &input;
+};
+
+// A copy written out but not yet on the disk or named, with what its log line needs.
+struct PendingCopy
+{
+    std::string path;   // as listed
+    std::string directory;
+    QString label;
+    Descriptor folder;
+    NameSearch names;
+    OutputFile copy;
+    std::size_t size;
+};
+
+// Reads, detects, decodes and writes the copy of path, which then waits to be
+// named; nothing when path names no regular file.
+std::unique_ptr<PendingCopy> write_copy(const ConverterApp &window, const std::string &path)
 {
     // No file has a NUL byte in its name, though a dropped URL may spell one;
     // the system calls would stop there and reach another file.
     if (path.find('\0') != std::string::npos)
-        return false;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR || errno == EBADF || errno == ELOOP)
-            return false;
-        throw OsError(errno, path);
-    }
-    return S_ISREG(st.st_mode);
+        return nullptr;
+    const std::string directory = parent_directory(path);
+    const std::string filename = last_component(path);
+    // Everything from the read to the naming happens in the folder opened
+    // here, wherever it is moved or whatever is put at its path meanwhile.
+    std::optional<Descriptor> folder = open_folder(directory, path);
+    const std::optional<FileContent> input = folder ? read_file(folder->get(), filename, path) : std::nullopt;
+    if (!input)
+        return nullptr;
+
+    LabelledDecoder chosen = decoder_for_label(window.detect_encoding(input->view()).toStdString());
+
+    NameSearch names(folder->get(), filename);
+    OutputFile copy = OutputFile::create(folder->get(), input->copy_access(), joined_path(directory, names.name()));
+    CopySink sink(copy, *input);
+    chosen.decoder->decode(input->view(), sink);
+    input->check_whole();
+    copy.finish_writing();
+    return std::unique_ptr<PendingCopy>(new PendingCopy{path, directory, QString::fromStdString(chosen.label), std::move(*folder), std::move(names),
+                                                        std::move(copy), input->view().size()});
 }
 
-// Writes the decoded copy and gives it out_path, the first free name, or the
-// next free one when that turns up taken by the time the copy is complete
-// (even by a dangling link); nothing is ever replaced. Returns the name given.
-std::string write_copy(const std::string &directory, const std::string &filename, std::string out_path,
-                       Access access, Decoder &decoder, std::string_view input)
+// Gives the copy, once on the disk, the first free name, or the next free one
+// when that turns up taken by the time it is named (even by a dangling
+// link); nothing is ever replaced. Returns the path it was given.
+std::string name_copy(PendingCopy &pending)
 {
-    OutputFile copy = OutputFile::create(directory, access, out_path);
-    decoder.decode(input, copy);
-    // Each taken name moves the search past a turn, so that it ends.
-    for (std::uint64_t turn = 0; !copy.name_as(out_path);) {
-        turn = first_free_candidate(directory, filename, turn + 1);
-        out_path = output_candidate(directory, filename, turn);
-    }
-    copy.close();
-    return out_path;
+    pending.copy.flush_to_disk();
+    while (!pending.copy.name_as(pending.names.name(), joined_path(pending.directory, pending.names.name())))
+        pending.names.next();
+    pending.copy.close();
+    return joined_path(pending.directory, pending.names.name());
 }
+
+QString converted_line(const PendingCopy &pending, const std::string &out_path)
+{
+    return QStringLiteral("変換: %1 (%2) -> %3")
+        .arg(display_path(pending.path), pending.label, display_path(out_path));
+}
+
+QString skipped_line(const std::string &path)
+{
+    return QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path);
+}
+
+QString error_line(const std::string &path, const QString &error)
+{
+    return QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + error;
+}
+
+// Runs step; a failure becomes the error as the log shows it.
+template <class Step>
+std::optional<QString> failure_of(Step step)
+{
+    try {
+        step();
+        return std::nullopt;
+    } catch (const std::bad_alloc &) {
+        // Running out of memory reads as the system's own message for it, in the user's language.
+        return shown_error(OsError(ENOMEM));
+    } catch (const std::exception &e) {
+        return shown_error(e);
+    }
+}
+
+// Each pending copy holds two descriptors open. The soft limit on them is
+// raised as far as the hard one allows, as it is there to be raised by
+// programs that need more (the hard one is 2^19 under systemd).
+std::size_t copies_open_at_most()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return group_copies;
+    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 2, 1, group_copies);
+}
+
+// The copies of one run, written as the work list goes and flushed to the
+// disk and named a group at a time. Every entry's line reaches the log in
+// work-list order, each copy's once it has its name.
+class Run
+{
+public:
+    explicit Run(ConverterApp &window) : window(window), most_pending(copies_open_at_most()) {}
+
+    void convert(const std::string &path)
+    {
+        std::unique_ptr<PendingCopy> pending;
+        const std::optional<QString> failure = failure_of([&] { pending = write_copy(window, path); });
+        if (pending) {
+            pending_bytes += pending->size;
+            entries.push_back({{}, std::move(pending)});
+        } else {
+            entries.push_back({failure ? error_line(path, *failure) : skipped_line(path), nullptr});
+        }
+        if (copies_pending() >= most_pending || pending_bytes >= group_bytes)
+            name_group();
+    }
+
+    void finish() { name_group(); }
+
+private:
+    struct Entry
+    {
+        QString line;   // when there is no copy
+        std::unique_ptr<PendingCopy> copy;
+    };
+
+    std::size_t copies_pending() const
+    {
+        return std::size_t(std::count_if(entries.begin(), entries.end(), [](const Entry &e) { return e.copy != nullptr; }));
+    }
+
+    void name_group()
+    {
+        std::vector<OutputFile *> copies;
+        for (Entry &entry : entries) {
+            if (entry.copy)
+                copies.push_back(&entry.copy->copy);
+        }
+        OutputFile::flush_together(copies);
+        std::vector<const PendingCopy *> named;
+        for (Entry &entry : entries) {
+            if (entry.copy) {
+                std::string out_path;
+                const std::optional<QString> failure = failure_of([&] { out_path = name_copy(*entry.copy); });
+                entry.line = failure ? error_line(entry.copy->path, *failure) : converted_line(*entry.copy, out_path);
+                if (!failure)
+                    named.push_back(entry.copy.get());
+            }
+        }
+        flush_folders(named);
+        for (const Entry &entry : entries)
+            window.log(entry.line);
+        entries.clear();
+        pending_bytes = 0;
+    }
+
+    // The names reach the disk before the run says it is done; a folder that
+    // cannot be flushed fails the copies named in it.
+    void flush_folders(const std::vector<const PendingCopy *> &named)
+    {
+        std::vector<std::pair<dev_t, ino_t>> flushed;
+        for (const PendingCopy *copy : named) {
+            struct stat st;
+            if (fstat(copy->folder.get(), &st) != 0)
+                continue;
+            if (std::find(flushed.begin(), flushed.end(), std::make_pair(st.st_dev, st.st_ino)) != flushed.end())
+                continue;
+            flushed.emplace_back(st.st_dev, st.st_ino);
+            const std::optional<QString> failure
+                = failure_of([&] { flush_names(copy->folder.get(), copy->directory); });
+            if (failure)
+                fail_copies_in(st, *failure);
+        }
+    }
+
+    void fail_copies_in(const struct stat &folder, const QString &failure)
+    {
+        for (Entry &entry : entries) {
+            struct stat st;
+            if (entry.copy && fstat(entry.copy->folder.get(), &st) == 0 && st.st_dev == folder.st_dev
+                && st.st_ino == folder.st_ino)
+                entry.line = error_line(entry.copy->path, failure);
+        }
+    }
+
+    ConverterApp &window;
+    const std::size_t most_pending;
+    std::vector<Entry> entries;
+    std::size_t pending_bytes = 0;
+};
 
 } // namespace
 
@@ -73,48 +267,26 @@ void ConverterApp::convert_dropped_files()
 
     {
         const LogBatch batch(*this);
+        Run run(*this);
         for (const std::string &path : paths)
-            convert_logging_errors(path);
+            run.convert(path);
+        run.finish();
     }
 
     QMessageBox::information(this, QStringLiteral("完了"),
                              QStringLiteral("変換処理が完了しました。ログを確認してください。"));
 }
 
-void ConverterApp::convert_logging_errors(const std::string &path)
-{
-    const auto log_error = [&](const std::exception &e) {
-        log(QStringLiteral("エラー: ") + display_path(path) + QStringLiteral(" -> ") + QString::fromUtf8(e.what()));
-    };
-    try {
-        convert_file(path);
-    } catch (const std::bad_alloc &) {
-        // Running out of memory reads as the system's own message for it, in the user's language.
-        log_error(OsError(ENOMEM));
-    } catch (const std::exception &e) {
-        log_error(e);
-    }
-}
-
 void ConverterApp::convert_file(const std::string &path)
 {
-    // read_file looks again at what it opened, in case something else was put in the file's place.
-    const std::optional<FileContent> input = is_regular_file(path) ? read_file(path) : std::optional<FileContent>();
-    if (!input) {
-        log(QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path));
+    const std::unique_ptr<PendingCopy> pending = write_copy(*this, path);
+    if (!pending) {
+        log(skipped_line(path));
         return;
     }
-
-    const LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view()).toStdString());
-
-    const std::string directory = parent_directory(path);
-    const std::string filename = last_component(path);
-    // The copy gets no permission the input lacks, and no execute bit.
-    const Access access{input->access().mode & 0666, input->access().group};
-    const std::string out_path = write_copy(directory, filename, unique_output_path(directory, filename), access,
-                                            *chosen.decoder, input->view());
-    log(QStringLiteral("変換: %1 (%2) -> %3").arg(display_path(path), QString::fromStdString(chosen.label),
-                                                 display_path(out_path)));
+    const std::string out_path = name_copy(*pending);
+    flush_names(pending->folder.get(), pending->directory);
+    log(converted_line(*pending, out_path));
 }
 
 QString ConverterApp::detect_encoding(std::string_view data) const
@@ -123,7 +295,7 @@ QString ConverterApp::detect_encoding(std::string_view data) const
     // one costs more than detecting a small file.
     static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
     uchardet_reset(detector.get());
-    for (std::size_t offset = 0; offset < data.size(); offset += detector_chunk) {
+    for (std::size_t offset = 0; offset < data.size() && !mapped_input_cut_short(); offset += detector_chunk) {
         const std::string_view piece = data.substr(offset, detector_chunk);
         // The detector fails only when it cannot allocate its state.
         if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)
@@ -136,5 +308,7 @@ QString ConverterApp::detect_encoding(std::string_view data) const
 
 std::string ConverterApp::unique_output_path(const std::string &directory, const std::string &filename) const
 {
-    return output_candidate(directory, filename, first_free_candidate(directory, filename, 0));
+    // A folder that cannot be opened cannot be examined: its first name counts as free.
+    const Descriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return joined_path(directory, NameSearch(folder.get(), filename).name());
 }

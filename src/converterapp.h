@@ -54,7 +54,6 @@ private:
         ConverterApp &window;
     };
 
-    void convert_logging_errors(const std::string &path);
     void paste_files();
     void add_files(const QList<QUrl> &urls);
     void add_dropped_paths(const std::vector<std::string> &dropped);

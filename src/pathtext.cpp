@@ -1,13 +1,14 @@
 #include "pathtext.h"
 #include "decoding/japanesetext.h"
 #include "decoding/utf8.h"
+#include "files/naming.h"
+#include "files/oserror.h"
 
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
 #include <cerrno>
-#include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <optional>
@@ -32,65 +33,6 @@ std::string local_path_bytes(const QUrl &url)
     if (!url.isLocalFile() || !names_this_machine(url.host()))
         return {};
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-}
-
-static std::string working_directory()
-{
-    std::error_code error;
-    const std::filesystem::path cwd = std::filesystem::current_path(error);
-    return error ? std::string() : cwd.string();
-}
-
-std::string absolute_normal_path(const std::string &path)
-{
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/') {
-        const std::string cwd = working_directory();
-        if (cwd.empty())
-            return {};
-        absolute = cwd + '/' + absolute;
-    }
-
-    // Exactly two leading slashes are kept, also when nothing follows them.
-    const std::size_t leading = std::min(absolute.find_first_not_of('/'), absolute.size());
-    std::string result = leading == 2 ? "//" : "/";
-
-    std::vector<std::string> components;
-    std::size_t start = 0;
-    while (start < absolute.size()) {
-        std::size_t end = absolute.find('/', start);
-        if (end == std::string::npos)
-            end = absolute.size();
-        const std::string component = absolute.substr(start, end - start);
-        if (component == "..") {
-            if (!components.empty())
-                components.pop_back();
-        } else if (!component.empty() && component != ".") {
-            components.push_back(component);
-        }
-        start = end + 1;
-    }
-
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0)
-            result += '/';
-        result += components[i];
-    }
-    return result;
-}
-
-std::string parent_directory(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string last_component(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 namespace {
@@ -214,9 +156,6 @@ constexpr NameEncoding name_encodings[] = {
     {"EUC-JP", "EUC-JP", "EUC-JP-MS"},
 };
 
-// The prefix of a copy's name, which is UTF-8 whatever the rest of the name is.
-constexpr std::string_view copy_prefix = "変換後-";
-
 struct Reading
 {
     const NameEncoding *encoding;
@@ -260,6 +199,7 @@ void append_component(QString &shown, std::string_view component)
         append_text(shown, component);
         return;
     }
+    // A copy's prefix is UTF-8 whatever the rest of its name is.
     const bool copy = component.substr(0, copy_prefix.size()) == copy_prefix;
     const std::string_view own = copy ? component.substr(copy_prefix.size()) : component;
     if (const std::optional<Reading> reading = japanese_reading(own)) {
@@ -293,4 +233,17 @@ QString display_path(const std::string &path)
         shown += QLatin1Char('/');
         start = end + 1;
     }
+}
+
+QString shown_error(const std::exception &error)
+{
+    const auto *os_error = dynamic_cast<const OsError *>(&error);
+    if (!os_error)
+        return QString::fromUtf8(error.what());
+    // The system's message in the user's language, as the toolkit set the
+    // locale from the environment when it started; under C it is English.
+    QString shown = QString::fromLocal8Bit(errno_text(os_error->error_number()).c_str());
+    if (os_error->has_path())
+        shown += QStringLiteral(": '") + display_path(os_error->path()) + QLatin1Char('\'');
+    return shown;
 }

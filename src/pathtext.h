@@ -1,8 +1,11 @@
 #ifndef PERNORA_PATHTEXT_H
 #define PERNORA_PATHTEXT_H
 
+#include "files/paths.h"
+
 #include <QString>
 
+#include <exception>
 #include <string>
 
 class QUrl;
@@ -12,16 +15,6 @@ class QUrl;
 // this one ("localhost" or this machine's name). Percent-escapes are decoded to
 // bytes, not to UTF-8 text, so names in legacy encodings survive.
 std::string local_path_bytes(const QUrl &url);
-
-// Makes path absolute against the working directory and normalises it as text:
-// repeated "/" collapse (a leading "//" stays), "." goes, ".." removes the
-// component before it, no trailing "/". Links are not resolved. Empty when a
-// relative path meets a working directory that cannot be read.
-std::string absolute_normal_path(const std::string &path);
-
-// The parent directory ("/" for the root) and the last component of an absolute path.
-std::string parent_directory(const std::string &path);
-std::string last_component(const std::string &path);
 
 // A path as the user sees it: UTF-8 text on one line, in which a backslash
 // starts an escape for what would not show as itself: "\\" a backslash,
@@ -33,5 +26,12 @@ std::string last_component(const std::string &path);
 // characters encoded in that encoding up to the next "/". Each shown text
 // stands for exactly one path.
 QString display_path(const std::string &path);
+
+// A failure as the log shows it. An OsError reads "[Errno 13] Permission
+// denied", followed by ": '/the/path'" when the error concerns a file, the
+// path shown as display_path shows it and the message the system's own, in
+// the language of the locale ("許可がありません" on ja_JP); any other failure
+// is its own description.
+QString shown_error(const std::exception &error);
 
 #endif

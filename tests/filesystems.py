@@ -15,10 +15,12 @@ none can. At the end a table shows what each file system did.
 """
 
 import errno
+import fcntl
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -30,6 +32,8 @@ BIG_MIB = 256      # a file this big cannot be copied on its own image
 RACE_MIB = 64
 KILL_AT = 32 << 20
 F_SETLEASE = 1024
+FS_IOC_SHUTDOWN = 0x8004587D   # _IOR('X', 125, __u32)
+SHUTDOWN_NOLOGFLUSH = 2
 
 # "これは日本語のテキストです。\n" in Shift_JIS, and as UTF-8.
 SHIFT_JIS_TEXT = bytes.fromhex("82b182ea82cd93fa967b8cea82cc8365834c8358836782c582b781420a")
@@ -288,13 +292,50 @@ def leased_input_converts_after_the_break(fs, helper, folder):
     fs.seen["lease"] = "converted after the break"
 
 
+def power_cut_keeps_every_named_copy(fs, helper, folder):
+    """Cut off as a power cut would be (the journal not written out) at once
+    after the run, and in the middle of one: every copy logged is there whole,
+    and no name stands for less than its whole copy."""
+    if not fs.can_cut_power:
+        fs.seen["power cut"] = "not tried"
+        return
+    inputs = [f"{folder}/{i}.txt" for i in range(40)]
+    for path in inputs:
+        write_file(path, SHIFT_JIS_TEXT * 2000)
+    os.sync()
+    log = convert(helper, *inputs)
+    fs.cut_power()
+    check(len(log) == len(inputs) and all(line.startswith("変換: ") for line in log), f"logged {log}")
+    missing = [path for path in inputs
+               if not os.path.exists(copy_of(path)) or read_file(copy_of(path)) != UTF8_TEXT * 2000]
+    check(not missing, f"after a power cut at 「完了」 {len(missing)} of {len(inputs)} copies are missing or short")
+
+    for path in os.listdir(folder):
+        if path.startswith("変換後-"):
+            os.unlink(f"{folder}/{path}")
+    os.sync()
+    process = start_converting(helper, *(inputs * 5))
+    time.sleep(0.3)
+    fs.cut_power(before_mounting=lambda: (process.kill(), process.communicate()))
+    short = [name for name in entries(folder)
+             if name.startswith("変換後-") and read_file(f"{folder}/{name}") != UTF8_TEXT * 2000]
+    check(not short, f"a power cut in a run left names for short copies: {short}")
+    fs.seen["power cut"] = "copies whole"
+
+
+def copy_of(path):
+    folder, name = os.path.split(path)
+    return f"{folder}/変換後-{name}"
+
+
 def read_only_mount_names_the_copy(fs, helper, folder):
     memo = folder + "/memo.txt"
     check_error(convert(helper, memo), failed(memo, errno.EROFS, folder + "/変換後-memo.txt"))
 
 
 ROWS = [copies_exact_and_numbered, killed_mid_write_leaves_no_finished_name, name_at_the_length_limit,
-        case_variant_is_kept, name_taken_while_writing_is_kept, leased_input_converts_after_the_break]
+        case_variant_is_kept, name_taken_while_writing_is_kept, leased_input_converts_after_the_break,
+        power_cut_keeps_every_named_copy]
 
 
 class Mounted:
@@ -323,6 +364,24 @@ class Mounted:
     def unmount(self):
         run(["umount", self.folder])
 
+    def cut_power(self, before_mounting=lambda: None):
+        """Stops the file system as a power cut would, without writing out its
+        journal (FS_IOC_SHUTDOWN, NOLOGFLUSH), and mounts it again once
+        before_mounting has ended what still uses it."""
+        fd = os.open(self.folder, os.O_RDONLY)
+        try:
+            fcntl.ioctl(fd, FS_IOC_SHUTDOWN, struct.pack("I", SHUTDOWN_NOLOGFLUSH))
+        finally:
+            os.close(fd)
+        before_mounting()
+        self.unmount()
+        # Mounted again before its loop device has let go, the image would
+        # come back as the file system that was shut down.
+        for _ in range(100):
+            if not self.loop and run(["losetup", "--associated", self.image]):
+                time.sleep(0.05)
+        self.mount()
+
     def release(self):
         if os.path.ismount(self.folder):
             subprocess.run(["umount", "-l", self.folder])
@@ -349,6 +408,8 @@ def test_file_system(fs, helper, work):
             fs.seen["skipped"] = f"cannot mount here: {' '.join(e.cmd)}: {e.stderr.strip()}"
             return []
         failures = []
+        fs.can_cut_power = fs.key == "ext4"
+        fs.cut_power = mounted.cut_power
         for row in ROWS:
             folder = os.path.join(mounted.folder, row.__name__)
             os.mkdir(folder)
@@ -380,13 +441,15 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"\n{'file system':20} | {'copy written as':22} | {'a kill left':36} | {'leased input':26} | case")
+    print(f"\n{'file system':20} | {'copy written as':22} | {'a kill left':36} | {'leased input':26} | "
+          f"{'power cut':13} | case")
     for fs in FILE_SYSTEMS:
         if "skipped" in fs.seen:
             print(f"{fs.name:20} | SKIPPED: {fs.seen['skipped']}")
             continue
         print(f"{fs.name:20} | {fs.seen.get('route', '?'):22} | {fs.seen.get('kill left', '?'):36} | "
-              f"{fs.seen.get('lease', '?'):26} | {'ignored' if fs.case_insensitive else 'kept'}")
+              f"{fs.seen.get('lease', '?'):26} | {fs.seen.get('power cut', '?'):13} | "
+              f"{'ignored' if fs.case_insensitive else 'kept'}")
     for failure in failures:
         print("FAIL", failure)
     if failures:

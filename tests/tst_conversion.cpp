@@ -4,12 +4,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 using namespace testutil;
 
@@ -31,13 +34,11 @@ private slots:
     void names_are_converted_exactly_as_dropped_data();
     void names_are_converted_exactly_as_dropped();
     void never_writes_through_a_link();
+    void copy_goes_beside_the_file_read_when_its_folder_is_swapped();
     void full_disk_leaves_no_copy();
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
-    void folders_default_acl_lets_nobody_else_read_the_copy();
     void name_with_a_nul_byte_converts_no_other_file();
-    void copy_lets_no_group_read_that_the_input_shuts_out_data();
-    void copy_lets_no_group_read_that_the_input_shuts_out();
 
 private:
     std::string path(const std::string &name) const { return base + "/" + name; }
@@ -161,6 +162,8 @@ void tst_Conversion::errors_are_logged_and_the_run_goes_on_data()
     QTest::newRow("unreadable-input") << "unreadable" << "[Errno 13] Permission denied: '%1/bad/in.txt'";
     QTest::newRow("unwritable-directory") << "read-only-dir" << "[Errno 13] Permission denied: '%1/bad/変換後-in.txt'";
     QTest::newRow("name-too-long") << "long-name" << "[Errno 36] File name too long: '%1/bad/変換後-%2'";
+    // ulimit -f: the copy passes the limit, which would otherwise end the run with SIGXFSZ.
+    QTest::newRow("file-size-limit") << "file-size-limit" << "[Errno 27] File too large";
 }
 
 void tst_Conversion::errors_are_logged_and_the_run_goes_on()
@@ -171,21 +174,28 @@ void tst_Conversion::errors_are_logged_and_the_run_goes_on()
     QVERIFY(QDir(dir->path()).mkdir("bad"));
     const std::string long_name(250, 'n');
     const std::string bad = problem == "long-name" ? path("bad/" + long_name) : path("bad/in.txt");
-    write_bytes(bad, "text");
+    write_bytes(bad, problem == "file-size-limit" ? QByteArray(1500000, 'a') : QByteArray("text"));
     write_bytes(path("good.txt"), "text");
     if (problem == "unreadable")
         chmod(bad.c_str(), 0);
     if (problem == "read-only-dir")
         chmod(path("bad").c_str(), 0555);
-    if (problem == "long-name")
-        chmod(path("bad").c_str(), 0777);   // only the name is at fault
+    if (problem == "long-name" || problem == "file-size-limit")
+        chmod(path("bad").c_str(), 0777);   // only the name or the size is at fault
 
     ConverterApp window;
     drop_urls(&window, {file_url(bad), file_url(path("good.txt"))});
     BoxSeen box;
+    struct rlimit file_size;
+    getrlimit(RLIMIT_FSIZE, &file_size);
     {
         UnprivilegedScope nobody;
+        if (problem == "file-size-limit") {
+            const struct rlimit limit = {1000000, file_size.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         box = run(window);
+        setrlimit(RLIMIT_FSIZE, &file_size);
     }
 
     QCOMPARE(box.title, done_title);
@@ -261,6 +271,36 @@ void tst_Conversion::never_writes_through_a_link()
     QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("変換後-memo(1).txt")));
 }
 
+// Someone who owns the folder waits until the file has been read, moves the
+// folder away and puts a link to another folder in its place: the copy goes
+// into the folder that held the file, not where the link points.
+void tst_Conversion::copy_goes_beside_the_file_read_when_its_folder_is_swapped()
+{
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    QVERIFY(QDir(dir->path()).mkdir("target"));
+    // Big enough that detecting and decoding it outlasts the swap by far.
+    const QByteArray line("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n");
+    write_bytes(path("folder/x.txt"), line.repeated(400000));
+    const int watch = inotify_init1(IN_CLOEXEC);
+    QVERIFY(inotify_add_watch(watch, path("folder/x.txt").c_str(), IN_ACCESS | IN_CLOSE_NOWRITE) >= 0);
+    std::thread swapper([&] {
+        char event[sizeof(inotify_event) + 256];
+        if (read(watch, event, sizeof event) > 0) {
+            if (rename(path("folder").c_str(), path("moved").c_str()) == 0)
+                QCOMPARE(symlink(path("target").c_str(), path("folder").c_str()), 0);
+        }
+    });
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("folder/x.txt"))});
+    run(window);
+    swapper.join();
+    close(watch);
+
+    QVERIFY(!exists(path("target/変換後-x.txt")));
+    QCOMPARE(read_bytes(path("moved/変換後-x.txt")).size(), QByteArray("日本語のテキストです。\r\n").size() * 400000);
+    QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("folder/変換後-x.txt")));
+}
+
 // A copy cut short by a full disk would look complete to whoever opens it later.
 void tst_Conversion::full_disk_leaves_no_copy()
 {
@@ -281,54 +321,86 @@ void tst_Conversion::full_disk_leaves_no_copy()
     QCOMPARE(left, QStringList{"big.txt"});
 }
 
+// The copy lets nobody in whom the input shuts out: by its permission bits,
+// its group, its ACL, or the folder's default ACL. Modes are with umask 022.
 void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
 {
     QTest::addColumn<int>("input_mode");
-    QTest::addColumn<int>("output_mode");   // with umask 022
+    QTest::addColumn<int>("input_group");        // -1: the converting user's own
+    QTest::addColumn<QByteArray>("input_acl");   // empty: none
+    QTest::addColumn<QByteArray>("folder_acl");  // the folder's default ACL; empty: none
+    QTest::addColumn<int>("output_mode");
+    QTest::addColumn<QString>("outsider");       // who may read neither file: "nobody", "nobody-in-group-0", or ""
 
-    QTest::newRow("ordinary") << 0644 << 0644;
-    QTest::newRow("private") << 0600 << 0600;
-    QTest::newRow("executable") << 0755 << 0644;
-    QTest::newRow("group-writable") << 0664 << 0644;
+    // user::rw- user:nobody:rw- group::r-- mask::rw- other::---, as setfacl -d writes it
+    const QByteArray nobody_may_write("\x02\0\0\0"
+                                      "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\x06\0\xfe\xff\0\0"
+                                      "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x06\0\xff\xff\xff\xff"
+                                      "\x20\0\0\0\xff\xff\xff\xff", 44);
+    // user::rw- group::--- group:6:r-- mask::r-- other::---: the mode reads 0640,
+    // yet the owning group may not read.
+    const QByteArray owning_group_shut_out("\x02\0\0\0"
+                                           "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\0\0\xff\xff\xff\xff"
+                                           "\x08\0\x04\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
+                                           "\x20\0\0\0\xff\xff\xff\xff", 44);
+
+    QTest::newRow("ordinary") << 0644 << -1 << QByteArray() << QByteArray() << 0644 << "";
+    QTest::newRow("private") << 0600 << -1 << QByteArray() << QByteArray() << 0600 << "";
+    QTest::newRow("executable") << 0755 << -1 << QByteArray() << QByteArray() << 0644 << "";
+    QTest::newRow("group-writable") << 0664 << -1 << QByteArray() << QByteArray() << 0644 << "";
+    QTest::newRow("folder's default ACL lets nobody in") << 0640 << -1 << QByteArray() << nobody_may_write << 0640
+                                                         << "nobody";
+    // The copy is made in the converting user's own group, not in the input's.
+    QTest::newRow("input of another group") << 0640 << 6 << QByteArray() << QByteArray() << 0600
+                                            << "nobody-in-group-0";
+    QTest::newRow("owning group shut out by an ACL") << 0640 << 0 << owning_group_shut_out << QByteArray() << 0600
+                                                     << "nobody-in-group-0";
 }
 
 void tst_Conversion::copy_is_no_more_readable_than_its_input()
 {
     QFETCH(int, input_mode);
+    QFETCH(int, input_group);
+    QFETCH(QByteArray, input_acl);
+    QFETCH(QByteArray, folder_acl);
     QFETCH(int, output_mode);
+    QFETCH(QString, outsider);
 
+    if (input_group >= 0 && (geteuid() != 0 || getegid() != 0))
+        QSKIP("needs root to give the input another group");
+    write_bytes(path("in.txt"), "private");
+    if (input_group >= 0)
+        QCOMPARE(chown(path("in.txt").c_str(), 0, gid_t(input_group)), 0);
+    QCOMPARE(chmod(path("in.txt").c_str(), mode_t(input_mode)), 0);
+    if (!input_acl.isEmpty()
+        && setxattr(path("in.txt").c_str(), "system.posix_acl_access", input_acl.constData(), size_t(input_acl.size()), 0) != 0)
+        QSKIP("the temporary folder's file system keeps no ACLs");
+    if (!folder_acl.isEmpty()
+        && setxattr(base.c_str(), "system.posix_acl_default", folder_acl.constData(), size_t(folder_acl.size()), 0) != 0)
+        QSKIP("the temporary folder's file system keeps no ACLs");
     const mode_t old_umask = umask(022);
-    write_bytes(path("in.txt"), "x");
-    chmod(path("in.txt").c_str(), mode_t(input_mode));
     ConverterApp window;
     drop_urls(&window, {file_url(path("in.txt"))});
     run(window);
     umask(old_umask);
 
+    QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray("private"));
     struct stat st;
     QCOMPARE(stat(path("変換後-in.txt").c_str(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), output_mode);
-}
-
-void tst_Conversion::folders_default_acl_lets_nobody_else_read_the_copy()
-{
-    write_bytes(path("in.txt"), "private");
-    chmod(path("in.txt").c_str(), 0640);
-    // user::rw- user:nobody:rw- group::r-- mask::rw- other::---, as setfacl -d writes it
-    const QByteArray default_acl("\x02\0\0\0"
-                                 "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\x06\0\xfe\xff\0\0"
-                                 "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x06\0\xff\xff\xff\xff"
-                                 "\x20\0\0\0\xff\xff\xff\xff", 44);
-    if (setxattr(base.c_str(), "system.posix_acl_default", default_acl.constData(), size_t(default_acl.size()), 0) != 0)
-        QSKIP("the temporary folder's file system keeps no ACLs");
-    ConverterApp window;
-    drop_urls(&window, {file_url(path("in.txt"))});
-    run(window);
-    QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray("private"));
-
-    UnprivilegedScope nobody;
-    QCOMPARE(read_bytes(path("in.txt")), QByteArray());
-    QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray());
+    if (outsider.isEmpty())
+        return;
+    if (geteuid() != 0)
+        QSKIP("needs root to read as someone else");
+    // Someone else: in nobody's group, or in the converting user's group (0) but not in group 6.
+    if ((outsider == "nobody" && setegid(65534) != 0) || seteuid(65534) != 0)
+        QFAIL("cannot drop privileges");
+    const QByteArray input_seen = read_bytes(path("in.txt"));
+    const QByteArray copy_seen = read_bytes(path("変換後-in.txt"));
+    if (seteuid(0) != 0 || setegid(0) != 0)
+        qFatal("cannot regain privileges");
+    QCOMPARE(input_seen, QByteArray());
+    QCOMPARE(copy_seen, QByteArray());
 }
 
 void tst_Conversion::name_with_a_nul_byte_converts_no_other_file()
@@ -342,51 +414,6 @@ void tst_Conversion::name_with_a_nul_byte_converts_no_other_file()
 
     QVERIFY(!exists(path("変換後-x")));
     QVERIFY(!plain_text(window, "log_box").contains("変換: "));
-}
-
-void tst_Conversion::copy_lets_no_group_read_that_the_input_shuts_out_data()
-{
-    QTest::addColumn<int>("input_group");
-    QTest::addColumn<QByteArray>("input_acl");   // empty: none
-
-    // The copy is made in the converting user's own group, not in the input's.
-    QTest::newRow("input of another group") << 6 << QByteArray();
-    // user::rw- group::--- group:6:r-- mask::r-- other::---: the mode reads 0640,
-    // yet the owning group may not read.
-    QTest::newRow("owning group shut out by an ACL") << 0
-        << QByteArray("\x02\0\0\0"
-                      "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\0\0\xff\xff\xff\xff"
-                      "\x08\0\x04\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
-                      "\x20\0\0\0\xff\xff\xff\xff", 44);
-}
-
-void tst_Conversion::copy_lets_no_group_read_that_the_input_shuts_out()
-{
-    QFETCH(int, input_group);
-    QFETCH(QByteArray, input_acl);
-
-    if (geteuid() != 0 || getegid() != 0)
-        QSKIP("needs root to give the input another group");
-    write_bytes(path("in.txt"), "private");
-    QCOMPARE(chown(path("in.txt").c_str(), 0, gid_t(input_group)), 0);
-    QCOMPARE(chmod(path("in.txt").c_str(), 0640), 0);
-    if (!input_acl.isEmpty()
-        && setxattr(path("in.txt").c_str(), "system.posix_acl_access", input_acl.constData(), size_t(input_acl.size()), 0) != 0)
-        QSKIP("the temporary folder's file system keeps no ACLs");
-    ConverterApp window;
-    drop_urls(&window, {file_url(path("in.txt"))});
-    run(window);
-    QCOMPARE(read_bytes(path("変換後-in.txt")), QByteArray("private"));
-
-    // Someone else in the converting user's group (0), but not in group 6.
-    if (seteuid(65534) != 0)
-        QFAIL("cannot drop privileges");
-    const QByteArray input_seen = read_bytes(path("in.txt"));
-    const QByteArray copy_seen = read_bytes(path("変換後-in.txt"));
-    if (seteuid(0) != 0)
-        qFatal("cannot regain privileges");
-    QCOMPARE(input_seen, QByteArray());
-    QCOMPARE(copy_seen, QByteArray());
 }
 
 QTEST_MAIN(tst_Conversion)

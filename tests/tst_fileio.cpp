@@ -1,5 +1,9 @@
-#include "fileio.h"
-#include "testutil.h"
+#include "files/input.h"
+#include "files/oserror.h"
+#include "files/output.h"
+#include "filetestutil.h"
+
+#include <QDir>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +12,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -17,8 +22,26 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <fstream>
 
 using namespace testutil;
+
+namespace {
+
+Descriptor folder_of(const QTemporaryDir &dir)
+{
+    Descriptor folder(::open(dir.path().toLocal8Bit().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        qFatal("cannot open the test folder");
+    return folder;
+}
+
+std::optional<FileContent> read_in(const QTemporaryDir &dir, const std::string &name)
+{
+    return read_file(folder_of(dir).get(), name, dir.path().toStdString() + "/" + name);
+}
+
+} // namespace
 
 class tst_FileIo : public QObject
 {
@@ -32,6 +55,10 @@ private slots:
     void named_copy_spares_what_appeared_under_its_name();
     void unfinished_copy_spares_a_file_put_under_its_name();
     void copy_is_named_without_proc_or_linking_its_descriptor();
+    void copy_is_named_in_its_folder_wherever_that_went();
+    void file_cut_short_while_read_data();
+    void file_cut_short_while_read();
+    void file_that_holds_less_than_it_claims_costs_no_memory();
 };
 
 void tst_FileIo::reads_a_regular_file_whole()
@@ -40,11 +67,11 @@ void tst_FileIo::reads_a_regular_file_whole()
     const std::string path = dir.path().toStdString() + "/in.txt";
     write_bytes(path, QByteArray("a\0b", 3));
     chmod(path.c_str(), 0640);
-    const std::optional<FileContent> content = read_file(path);
+    const std::optional<FileContent> content = read_in(dir, "in.txt");
     QVERIFY(content);
     QCOMPARE(content->view(), std::string_view("a\0b", 3));
-    QCOMPARE(int(content->access().mode), 0640);
-    QCOMPARE(content->access().group, getegid());
+    QCOMPARE(int(content->copy_access().mode), 0640);
+    QCOMPARE(content->copy_access().group, getegid());
 }
 
 // The caller checked the path a moment before; reading must neither wait on
@@ -68,7 +95,7 @@ void tst_FileIo::gives_nothing_for_what_is_put_in_a_files_place()
         QCOMPARE(symlink("/dev/zero", path.c_str()), 0);
     else
         QCOMPARE(mkdir(path.c_str(), 0755), 0);
-    QVERIFY(!read_file(path));
+    QVERIFY(!read_in(dir, "in.txt"));
 }
 
 namespace {
@@ -100,9 +127,11 @@ int write_copy_in_an_old_sandbox(const std::string &directory, const std::string
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         return 11;
     try {
-        OutputFile copy = OutputFile::create(directory, {0644, getegid()}, path);
+        const Descriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
         copy.write("text", 4);
-        if (!copy.name_as(path))
+        copy.flush_to_disk();
+        if (!copy.name_as("out.txt", path))
             return 12;
         copy.close();
         return 0;
@@ -119,7 +148,8 @@ void tst_FileIo::unfinished_copy_is_removed()
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
     {
-        OutputFile copy = OutputFile::create(dir.path().toStdString(), {0644, getegid()}, path);
+        const Descriptor folder = folder_of(dir);
+        OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
         copy.write("partial", 7);
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
@@ -129,13 +159,14 @@ void tst_FileIo::named_copy_spares_what_appeared_under_its_name()
 {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
-    OutputFile copy = OutputFile::create(dir.path().toStdString(), {0644, getegid()}, path);
+    const Descriptor folder = folder_of(dir);
+    OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
     copy.write("text", 4);
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     write_bytes(path, "taken");
-    QVERIFY(!copy.name_as(path));
+    QVERIFY(!copy.name_as("out.txt", path));
     QCOMPARE(read_bytes(path), QByteArray("taken"));
-    QVERIFY(copy.name_as(path + ".2"));
+    QVERIFY(copy.name_as("out.txt.2", path + ".2"));
     copy.close();
     QCOMPARE(read_bytes(path + ".2"), QByteArray("text"));
     QCOMPARE(temporary_names_in(dir.path()), std::string());
@@ -148,8 +179,9 @@ void tst_FileIo::unfinished_copy_spares_a_file_put_under_its_name()
     const std::string other = dir.path().toStdString() + "/other.txt";
     write_bytes(other, "someone else's");
     {
-        OutputFile copy = OutputFile::create(dir.path().toStdString(), {0644, getegid()}, path);
-        QVERIFY(copy.name_as(path));
+        const Descriptor folder = folder_of(dir);
+        OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
+        QVERIFY(copy.name_as("out.txt", path));
         QCOMPARE(rename(other.c_str(), path.c_str()), 0);
     }
     QCOMPARE(read_bytes(path), QByteArray("someone else's"));
@@ -169,6 +201,103 @@ void tst_FileIo::copy_is_named_without_proc_or_linking_its_descriptor()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(read_bytes(path), QByteArray("text"));
+}
+
+// Someone moves the folder away and puts a link to another in its place
+// while the copy is written: the copy still goes beside the file it was made of.
+void tst_FileIo::copy_is_named_in_its_folder_wherever_that_went()
+{
+    QTemporaryDir dir, elsewhere;
+    const std::string folder_path = dir.path().toStdString() + "/folder";
+    const std::string moved = dir.path().toStdString() + "/moved";
+    QCOMPARE(mkdir(folder_path.c_str(), 0755), 0);
+    const Descriptor folder(::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, folder_path + "/out.txt");
+    copy.write("text", 4);
+    QCOMPARE(rename(folder_path.c_str(), moved.c_str()), 0);
+    QCOMPARE(symlink(elsewhere.path().toLocal8Bit().constData(), folder_path.c_str()), 0);
+    copy.flush_to_disk();
+    QVERIFY(copy.name_as("out.txt", folder_path + "/out.txt"));
+    copy.close();
+    QCOMPARE(read_bytes(moved + "/out.txt"), QByteArray("text"));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void tst_FileIo::file_cut_short_while_read_data()
+{
+    QTest::addColumn<int>("size");     // as read
+    QTest::addColumn<int>("cut_to");   // the size it is cut to after being opened
+    QTest::addColumn<bool>("read_missing_pages");
+
+    QTest::newRow("mapped, missing pages read") << (4 << 20) << 8192 << true;
+    QTest::newRow("mapped, cut to nothing") << (4 << 20) << 0 << true;
+    QTest::newRow("mapped, cut after the pages were read") << (4 << 20) << 8192 << false;
+    QTest::newRow("read into memory") << 4096 << 100 << true;
+}
+
+// The detector and the decoder read on through what is missing and the
+// program goes on; the content is then found not whole, a failed read.
+void tst_FileIo::file_cut_short_while_read()
+{
+    QFETCH(int, size);
+    QFETCH(int, cut_to);
+    QFETCH(bool, read_missing_pages);
+
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/in.txt";
+    write_bytes(path, QByteArray(size, 'a'));
+    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    QVERIFY(content);
+    volatile long sum = 0;
+    if (!read_missing_pages) {
+        for (const char c : content->view())
+            sum = sum + c;
+    }
+    QCOMPARE(truncate(path.c_str(), cut_to), 0);
+    for (const char c : content->view())
+        sum = sum + c;
+    try {
+        content->check_whole();
+        QFAIL("a file cut short reads as whole");
+    } catch (const OsError &e) {
+        QCOMPARE(e.error_number(), EIO);
+        QCOMPARE(e.path(), path);
+    }
+}
+
+namespace {
+
+long long resident_kib()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6));
+    }
+    return 0;
+}
+
+} // namespace
+
+// As a FUSE file that claims 1 GiB and holds 10 bytes: what it does not hold
+// is neither reserved in memory nor touched.
+void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/in.txt";
+    write_bytes(path, "ten bytes!");
+    QCOMPARE(truncate(path.c_str(), off_t(1) << 30), 0);
+    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    QVERIFY(content);
+    QCOMPARE(truncate(path.c_str(), 10), 0);
+    const long long before = resident_kib();
+    // Read as the detector reads it, in pieces, until it is found cut short.
+    volatile long sum = 0;
+    for (std::size_t i = 0; i < content->view().size() && !mapped_input_cut_short(); i += 4096)
+        sum = sum + content->view()[i];
+    QVERIFY2(resident_kib() - before < 16 * 1024, qPrintable(QString::number(resident_kib() - before)));
+    QVERIFY(content->cut_short());
+    QVERIFY_EXCEPTION_THROWN(content->check_whole(), OsError);
 }
 
 QTEST_APPLESS_MAIN(tst_FileIo)

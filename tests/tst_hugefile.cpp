@@ -1,6 +1,8 @@
 #include "converterapp.h"
 #include "testutil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 #include <fstream>
 
 using namespace testutil;
@@ -75,13 +78,37 @@ int run_with_little_memory(int argc, char *argv[])
     while (std::getline(status, line))
         if (line.rfind("VmSize:", 0) == 0)
             vm_kib = std::stoll(line.substr(7));
-    const rlim_t limit = rlim_t(vm_kib * 1024 + (512 << 20));
-    const struct rlimit rl = {limit, limit};
-    setrlimit(RLIMIT_AS, &rl);
+    const QByteArray cgroup = qgetenv("PERNORA_CGROUP");
+    if (!cgroup.isEmpty()) {
+        std::ofstream(cgroup.toStdString() + "/cgroup.procs") << getpid() << std::endl;
+    } else {
+        const rlim_t limit = rlim_t(vm_kib * 1024 + (512 << 20));
+        const struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_AS, &rl);
+    }
 
     const BoxSeen box = close_boxes_during([&] { window.convert_dropped_files(); });
     std::printf("%s\n%s\n", plain_text(window, "log_box").toUtf8().constData(), box.title.toUtf8().constData());
     return 0;
+}
+
+// The log lines and the closing box's title of a child process that converts
+// paths with its address space limited, or in cgroup where one is given.
+QStringList convert_with_little_memory(const std::vector<std::string> &paths, const QString &cgroup)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PERNORA_LITTLE_MEMORY", "1");
+    if (!cgroup.isEmpty())
+        env.insert("PERNORA_CGROUP", cgroup);
+    child.setProcessEnvironment(env);
+    QStringList arguments;
+    for (const std::string &path : paths)
+        arguments << QString::fromStdString(path);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {QString("the child ended with status %1").arg(child.exitCode())};
+    return QString::fromUtf8(child.readAllStandardOutput()).split('\n');
 }
 
 } // namespace
@@ -93,6 +120,7 @@ class tst_HugeFile : public QObject
 private slots:
     void converts_content_past_4_gib();
     void out_of_memory_fails_only_that_file();
+    void file_bigger_than_a_cgroups_memory_converts();
 };
 
 void tst_HugeFile::converts_content_past_4_gib()
@@ -132,20 +160,40 @@ void tst_HugeFile::out_of_memory_fails_only_that_file()
     make_sparse(big, 2 * gib, "x");
     write_bytes(small, "small");
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PERNORA_LITTLE_MEMORY", "1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromStdString(big), QString::fromStdString(small)});
-    QVERIFY(child.waitForFinished(120000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+    const QStringList lines = convert_with_little_memory({big, small}, {});
     QVERIFY2(lines.size() >= 5, qPrintable(lines.join('\n')));
     QCOMPARE(lines[2], "エラー: " + QString::fromStdString(big) + " -> [Errno 12] Cannot allocate memory");
     QCOMPARE(lines[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), dir.path()));
     QCOMPARE(lines[4], QString("完了"));
+}
+
+// A memory cgroup (systemd's MemoryMax) smaller than the file: the file is
+// read in a way that needs no memory of the process's own, and converts.
+void tst_HugeFile::file_bigger_than_a_cgroups_memory_converts()
+{
+    const bool unified = QFile::exists("/sys/fs/cgroup/cgroup.controllers");
+    const QString group = (unified ? "/sys/fs/cgroup/" : "/sys/fs/cgroup/memory/")
+                          + QString("pernora-test-%1").arg(getpid());
+    if (geteuid() != 0 || !QDir().mkdir(group))
+        QSKIP("making a memory cgroup needs root and a cgroup file system");
+    std::ofstream(group.toStdString() + (unified ? "/memory.max" : "/memory.limit_in_bytes")) << (256 << 20) << std::endl;
+    std::ofstream(group.toStdString() + (unified ? "/memory.swap.max" : "/memory.memsw.limit_in_bytes"))
+        << (256 << 20) << std::endl;
+
+    QTemporaryDir dir;
+    const std::string big = dir.path().toStdString() + "/big.txt";
+    const std::string small = dir.path().toStdString() + "/small.txt";
+    make_sparse(big, 400 << 20, sentence_sjis.repeated(100));
+    write_bytes(small, "small");
+    const QStringList lines = convert_with_little_memory({big, small}, group);
+    QDir().rmdir(group);
+
+    QVERIFY2(lines.size() >= 5, qPrintable(lines.join('\n')));
+    QVERIFY2(lines[2].startsWith("変換: " + QString::fromStdString(big)), qPrintable(lines[2]));
+    QCOMPARE(lines[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), dir.path()));
+    struct stat st;
+    QCOMPARE(stat((dir.path().toStdString() + "/変換後-big.txt").c_str(), &st), 0);
+    QCOMPARE(st.st_size, off_t(400 << 20) + sentence_utf8.size() * 100);
 }
 
 int main(int argc, char *argv[])

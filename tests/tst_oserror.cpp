@@ -1,4 +1,5 @@
-#include "oserror.h"
+#include "files/oserror.h"
+#include "pathtext.h"
 
 #include <QTest>
 
@@ -51,7 +52,7 @@ void tst_OsError::reason_is_in_the_users_language()
     // `make test-deps` generates ja_JP.UTF-8 where it is missing.
     QVERIFY2(setlocale(LC_ALL, locale.constData()), "locale " + locale + " is not installed");
     const OsError error = path.isEmpty() ? OsError(error_number) : OsError(error_number, path.toStdString());
-    QCOMPARE(QString::fromUtf8(error.what()), expected);
+    QCOMPARE(shown_error(error), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_OsError)

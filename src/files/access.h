@@ -1,0 +1,26 @@
+#ifndef PERNORA_FILES_ACCESS_H
+#define PERNORA_FILES_ACCESS_H
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+// Who may read and write a file: its permission bits, and the group that
+// their group part is for.
+struct Access
+{
+    mode_t mode;
+    gid_t group;
+};
+
+// What the copy of the open file fd, of status st, may grant: no permission
+// the input lacks and no execute bit. Where an access ACL decides, the group
+// bits are no more than both its mask and the others' bits.
+Access copy_access(int fd, const struct stat &st);
+
+// Cuts the new copy fd down to access, whatever the folder's default ACL or
+// the group the copy was made in. Errors throw OsError naming shown_path.
+void restrict_access(int fd, Access access, const std::string &shown_path);
+
+#endif

@@ -1,0 +1,263 @@
+#include "files/output.h"
+#include "files/oserror.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t output_buffer_size = 1 << 20;
+constexpr std::size_t direct_write_size = 64 * 1024;
+// Write-back starts every so many bytes, so that a big copy is mostly on the
+// disk by the time it is complete and dirty pages do not pile up in memory.
+constexpr off_t write_back_step = off_t(8) << 20;
+constexpr long fuse_super_magic = 0x65735546;
+
+// A file-size limit (ulimit -f) is then a failed write of the file that
+// passes it, EFBIG, rather than a signal that ends the whole run.
+void refuse_oversize_writes_without_signal()
+{
+    static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+}
+
+// Links an unnamed file as name in folder. Linking the descriptor itself
+// needs a privilege before Linux 6.10; its name under /proc does not.
+int link_unnamed(int fd, int folder, const std::string &name)
+{
+    const int linked = linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH);
+    if (linked == 0 || errno != ENOENT)
+        return linked;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// An unnamed file in folder, or nothing where the file system cannot make
+// one or it could not be named when complete (no privilege and no /proc).
+std::optional<Descriptor> open_unnamed(int folder, mode_t mode, const std::string &shown_path)
+{
+    Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (file.get() < 0) {
+        // The file system has no unnamed files, or the kernel does not know them.
+        if (errno == EOPNOTSUPP || errno == EISDIR)
+            return std::nullopt;
+        throw OsError(errno, shown_path);
+    }
+    // No link can ever be made at "." in the folder, so this one can only
+    // fail: with EEXIST where linking works, before anything is written.
+    if (link_unnamed(file.get(), folder, ".") != 0 && errno == EEXIST)
+        return file;
+    return std::nullopt;
+}
+
+// A hidden name beside the copy that nobody takes for a finished copy, short
+// enough for any file system however long the copy's own name is.
+std::string temporary_name()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        throw OsError(errno);
+    std::string name = ".変換後-";
+    for (const unsigned char r : random)
+        name += letters[r % (sizeof letters - 1)];
+    return name + ".part";
+}
+
+// A new file under a temporary name in folder, never through a link.
+Descriptor open_temporary(int folder, mode_t mode, const std::string &shown_path, std::string &name)
+{
+    for (;;) {
+        name = temporary_name();
+        Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (file.get() >= 0)
+            return file;
+        if (errno != EEXIST)
+            throw OsError(errno, shown_path);
+    }
+}
+
+} // namespace
+
+OutputFile::OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer)
+    : folder(folder)
+    , file(std::move(file))
+    , name(std::move(temporary))
+    , buffer(std::move(buffer))
+{
+    struct stat st;
+    if (fstat(this->file.get(), &st) == 0) {
+        device = st.st_dev;
+        inode = st.st_ino;
+    }
+    struct statfs fs;
+    on_fuse = fstatfs(this->file.get(), &fs) == 0 && fs.f_type == fuse_super_magic;
+}
+
+OutputFile::OutputFile(OutputFile &&other) noexcept
+    : folder(other.folder)
+    , file(std::move(other.file))
+    , name(std::move(other.name))
+    , device(other.device)
+    , inode(other.inode)
+    , on_fuse(other.on_fuse)
+    , on_disk(other.on_disk)
+    , finished(std::exchange(other.finished, true))
+    , buffer(std::move(other.buffer))
+    , used(std::exchange(other.used, 0))
+    , written(other.written)
+    , written_back(other.written_back)
+{
+}
+
+OutputFile::~OutputFile()
+{
+    if (!finished && !name.empty())
+        remove_if_still_ours();
+}
+
+OutputFile OutputFile::create(int folder, Access access, const std::string &shown_path)
+{
+    refuse_oversize_writes_without_signal();
+    // Taken before the file is made, so that running out of memory leaves none.
+    std::unique_ptr<char[]> buffer(new char[output_buffer_size]);
+    std::string temporary;
+    std::optional<Descriptor> file = open_unnamed(folder, access.mode, shown_path);
+    if (!file)
+        file.emplace(open_temporary(folder, access.mode, shown_path, temporary));
+    OutputFile copy(folder, std::move(*file), temporary, std::move(buffer));
+    restrict_access(copy.file.get(), access, shown_path);
+    return copy;
+}
+
+void OutputFile::write(const char *data, std::size_t size)
+{
+    // Large pieces, such as a run of valid UTF-8, go straight from the input:
+    // copying them into the buffer first would cost as much as writing them.
+    if (used + size > output_buffer_size || size >= direct_write_size)
+        flush_buffer();
+    if (size >= direct_write_size) {
+        write_all(file.get(), data, size);
+        written += off_t(size);
+    } else {
+        std::memcpy(buffer.get() + used, data, size);
+        used += size;
+    }
+    if (written - written_back >= write_back_step)
+        finish_writing();
+}
+
+void OutputFile::flush_buffer()
+{
+    write_all(file.get(), buffer.get(), used);
+    written += off_t(used);
+    used = 0;
+}
+
+void OutputFile::finish_writing()
+{
+    flush_buffer();
+    // A small copy is written back with the others of its group, which costs less.
+    if (written - written_back < write_back_step / 8)
+        return;
+    // Only a start: file systems that cannot do it are flushed all the same later.
+    if (written > written_back)
+        sync_file_range(file.get(), written_back, written - written_back, SYNC_FILE_RANGE_WRITE);
+    written_back = written;
+}
+
+void OutputFile::flush_to_disk()
+{
+    finish_writing();
+    if (!on_disk && (on_fuse ? fsync(file.get()) : fdatasync(file.get())) != 0)
+        throw OsError(errno);
+    on_disk = true;
+}
+
+void OutputFile::flush_together(const std::vector<OutputFile *> &copies)
+{
+    std::vector<std::pair<dev_t, bool>> flushed;   // a file system, and whether it reported no error
+    for (OutputFile *copy : copies) {
+        // A FUSE file system hears nothing of syncfs(); its copies are flushed one by one.
+        if (copy->on_fuse)
+            continue;
+        auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == copy->device; });
+        if (seen == flushed.end()) {
+            flushed.emplace_back(copy->device, syncfs(copy->file.get()) == 0);
+            seen = flushed.end() - 1;
+        }
+        copy->on_disk = seen->second && copy->used == 0;
+    }
+}
+
+bool OutputFile::name_as(const std::string &target, const std::string &shown_path)
+{
+    flush_buffer();
+    const int named = name.empty() ? link_unnamed(file.get(), folder, target) : rename_without_replacing(target, shown_path);
+    if (named == 0) {
+        name = target;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    throw OsError(errno, shown_path);
+}
+
+int OutputFile::rename_without_replacing(const std::string &target, const std::string &shown_path)
+{
+    const int renamed = renameat2(folder, name.c_str(), folder, target.c_str(), RENAME_NOREPLACE);
+    // EINVAL: the file system does not know the flag (ntfs-3g, exfat-fuse and
+    // FUSE file systems in general). The kernel says so only after it has
+    // looked the name up, in any letter case where the file system ignores
+    // case, and found it free. A link cannot replace anything either.
+    if (renamed == 0 || errno != EINVAL)
+        return renamed;
+    if (linkat(folder, name.c_str(), folder, target.c_str(), 0) == 0) {
+        const std::string temporary = std::exchange(name, target);
+        if (unlinkat(folder, temporary.c_str(), 0) != 0)
+            throw OsError(errno, shown_path);
+        return 0;
+    }
+    // No hard links either (exfat-fuse), refused again only once the name was
+    // found free: rename replaces at most a file made since.
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return -1;
+    return renameat(folder, name.c_str(), folder, target.c_str());
+}
+
+void OutputFile::close()
+{
+    flush_buffer();
+    file.close();
+    finished = true;
+}
+
+void OutputFile::remove_if_still_ours() const
+{
+    // Someone may have put another file under the name meanwhile; that one stays.
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device && st.st_ino == inode)
+        unlinkat(folder, name.c_str(), 0);
+}
+
+void flush_names(int folder, const std::string &shown_path)
+{
+    const Descriptor entries(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct statfs fs;
+    if (entries.get() < 0 || fstatfs(entries.get(), &fs) != 0)
+        throw OsError(errno, shown_path);
+    if ((fs.f_type == fuse_super_magic ? fsync(entries.get()) : syncfs(entries.get())) != 0
+        // Some file systems flush no folder; their entries go with the files.
+        && errno != EINVAL)
+        throw OsError(errno, shown_path);
+}

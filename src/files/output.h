@@ -1,0 +1,80 @@
+#ifndef PERNORA_FILES_OUTPUT_H
+#define PERNORA_FILES_OUTPUT_H
+
+#include "files/access.h"
+#include "files/descriptor.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A new file in an open folder, written through a buffer, that gets its name
+// only once complete and on the disk, and never takes a name from anything
+// that exists. Where the file system allows it the file has no name until
+// then; elsewhere it is written under a hidden temporary name beside its own,
+// which is all a killed run or a power cut can leave. Either way no name ever
+// stands for a truncated copy or for data not yet written. Errors while
+// writing or flushing throw OsError without a path, as a full disk is not the
+// file's fault.
+class OutputFile
+{
+public:
+    // A file in folder for the copy that is to be shown as shown_path, with no
+    // more access than access grants. The folder stays open while the file
+    // lives. Errors throw OsError naming shown_path.
+    static OutputFile create(int folder, Access access, const std::string &shown_path);
+
+    ~OutputFile();
+    OutputFile(OutputFile &&other) noexcept;
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    void write(const char *data, std::size_t size);
+    // Writes out what is buffered and has the system start writing it to the disk.
+    void finish_writing();
+    // Waits until the file's data is on the disk, unless a flush of its
+    // whole file system has just put it there. Throws OsError without a path.
+    void flush_to_disk();
+    // Gives the file, written out and flushed, the name `name` in its folder;
+    // false when something already exists there, which stays as it is. Other
+    // errors throw OsError naming shown_path.
+    bool name_as(const std::string &name, const std::string &shown_path);
+    // Closes the file, which is then finished.
+    void close();
+
+    // Waits until the data of all of copies is on the disk, a whole file
+    // system at a time, which costs far less than one copy at a time. A copy
+    // whose file system reports no error is then on the disk; the others'
+    // own flush_to_disk() finds out which of them failed.
+    static void flush_together(const std::vector<OutputFile *> &copies);
+
+private:
+    OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer);
+    // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
+    int rename_without_replacing(const std::string &target, const std::string &shown_path);
+    void flush_buffer();
+    void remove_if_still_ours() const;
+
+    int folder;
+    Descriptor file;
+    std::string name;   // the file's name in folder, temporary until named; empty while it has none
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool on_fuse = false;
+    bool on_disk = false;
+    bool finished = false;
+    std::unique_ptr<char[]> buffer;
+    std::size_t used = 0;
+    off_t written = 0;
+    off_t written_back = 0;   // where the write-back started so far ends
+};
+
+// Waits until the names given in the open folder are on the disk: with the
+// whole file system, or the folder alone on FUSE file systems, which hear
+// nothing of a file system's flush. Throws OsError naming shown_path.
+void flush_names(int folder, const std::string &shown_path);
+
+#endif
