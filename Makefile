@@ -10,6 +10,8 @@ PREFIX ?= /usr/local
 
 # Debian packages the program needs to build and run, and what the tests need on top
 BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
+# A Japanese font for the window, unless one of these is there already
+RUN_PACKAGES := fonts-ipafont-gothic|fonts-noto-cjk
 # What CPack needs to build the Debian package and derive its dependencies
 DEB_PACKAGES := dpkg-dev file
 # uchardet's command is what the benchmark compares with; clang and its runtimes build the
@@ -18,7 +20,7 @@ DEB_PACKAGES := dpkg-dev file
 # with XWayland, Qt's Wayland platform and a screenshot tool for it, a Japanese font, GTK and
 # AT-SPI for Python; locales makes the Japanese locale the system's messages are tested in;
 # the file-system test makes and mounts ext4, exFAT and NTFS.
-TEST_PACKAGES := $(DEB_PACKAGES) uchardet clang libclang-rt-14-dev lintian appstream man-db \
+TEST_PACKAGES := $(DEB_PACKAGES) uchardet clang libclang-rt-dev lintian appstream man-db \
 	desktop-file-utils xvfb xauth openbox xdotool x11-xserver-utils \
 	sway xwayland qtwayland5 grim fonts-ipafont-gothic \
 	dbus at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 locales \
@@ -36,9 +38,12 @@ configure_in = @if [ "$$(cat $(1)/.settings 2>/dev/null)" != "$(2)" ]; then \
 		cmake -S . -B $(1) $(2) && echo "$(2)" > $(1)/.settings; \
 	fi
 
-# Installs those of the given Debian packages that are missing, so a prepared machine needs no network.
-install_missing = @missing=$$(for p in $(1); do \
-		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+# Installs those of the given Debian packages that are missing, so a prepared machine needs no network;
+# of alternatives written a|b, the first unless one of them is installed.
+install_missing = @missing=$$(for alternatives in $(foreach p,$(1),'$(p)'); do \
+		for p in $$(echo $$alternatives | tr '|' ' '); do \
+			dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' && continue 2; \
+		done; echo $${alternatives%%|*}; done); \
 	if [ -n "$$missing" ]; then \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
@@ -56,7 +61,7 @@ sanitize:
 	cmake --build $(SANITIZE_DIR) --parallel
 
 deps:
-	$(call install_missing,$(BUILD_PACKAGES))
+	$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES))
 
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
