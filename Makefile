@@ -48,7 +48,7 @@ install_missing = @missing=$$(for alternatives in $(foreach p,$(1),'$(p)'); do \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all configure sanitize deps test-deps run test fuzz bench deb install clean distclean
+.PHONY: all configure sanitize deps test-deps run test test-release fuzz bench deb install clean distclean
 
 all: configure
 	cmake --build $(BUILD_DIR) --parallel
@@ -77,6 +77,14 @@ test: test-deps
 	@$(MAKE) --no-print-directory all sanitize
 	cd $(BUILD_DIR) && ctest --output-on-failure
 	cd $(SANITIZE_DIR) && ctest --output-on-failure
+
+# The same `make test` on a fresh Debian of release SUITE (bookworm, trixie, forky),
+# made by debootstrap in build-release/SUITE: tests/release/test-release.sh tells more.
+SUITE ?= trixie
+
+test-release:
+	$(call install_missing,debootstrap)
+	$(SUDO) tests/release/test-release.sh $(SUITE)
 
 # Seconds each fuzz run takes, and which runs: every family of the decoder table
 # and the path text by default, or some of them (pathtext, or a family as
