@@ -23,8 +23,9 @@ inside=/root/pernora
 
 # The first Debian archive apt here is set up with, in either format of its sources.
 this_machines_mirror() {
-    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" && $2 !~ /security/ { print $2; exit }'
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    { cat /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } |
+        awk '$1 == "URIs:" && $2 !~ /security/ { print $2; exit }'
+    { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
         awk '$1 == "deb" && $2 !~ /^\[/ && $2 !~ /security/ { print $2; exit }'
 }
 mirror=${DEBIAN_MIRROR:-$(this_machines_mirror | head -n 1)}
