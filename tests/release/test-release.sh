@@ -52,7 +52,7 @@ if [ -n "$(mounted_below)" ]; then
     mounted_below >&2
     exit 1
 fi
-if [ "${RELEASE_REUSE:-0}" != 1 ] || [ ! -x "$root/usr/bin/make" ]; then
+if [ "${RELEASE_REUSE:-0}" != 1 ] || [ ! -x "$root/usr/bin/apt-get" ]; then
     rm -rf --one-file-system "$root"
     mkdir -p "$root" "$cache/debootstrap"
     # debootstrap knows the next release only once it is updated; it is made as unstable is.
