@@ -12,13 +12,15 @@
 #                RELEASE_REUSE=1 reuses it
 # RELEASE_CACHE  the packages downloaded, kept for the next run (build-release/cache)
 # DEBIAN_MIRROR  the archive (that of this machine's apt sources by default)
-# RELEASE_TARGET what runs in the system (test); `make run` cannot, having no display
+# RELEASE_COMMAND what runs in the checkout there (make test); with
+#                RELEASE_REUSE=1 and RELEASE_COMMAND=bash, a shell in the
+#                system of an earlier run, its checkout moved to this commit
 set -euo pipefail
 suite=${1:?usage: test-release.sh SUITE}
 checkout=$(cd "$(dirname "$0")/../.." && pwd)
 root=$(realpath -m "${RELEASE_ROOT:-$checkout/build-release/$suite}")
 cache=$(realpath -m "${RELEASE_CACHE:-$checkout/build-release/cache}")
-target=${RELEASE_TARGET:-test}
+command=${RELEASE_COMMAND:-make test}
 inside=/root/pernora
 
 # The first Debian archive apt here is set up with, in either format of its sources.
@@ -76,14 +78,18 @@ mount --bind "$cache/apt-$suite" "$root/var/cache/apt/archives"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 in_system() {
-    chroot "$root" env -i HOME=/root TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        CI="${CI:-}" DEBIAN_FRONTEND=noninteractive "$@" < /dev/null
+    chroot "$root" env -i HOME=/root TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        CI="${CI:-}" DEBIAN_FRONTEND=noninteractive "$@"
 }
 
-in_system apt-get update
-in_system apt-get install -y --no-install-recommends git make
-rm -rf "$root$inside"
-git clone --quiet --no-hardlinks "$checkout" "$root$inside"
-git -C "$root$inside" checkout --quiet --detach "$(git -C "$checkout" rev-parse HEAD)"
-echo "$suite: make $target on $(git -C "$checkout" log -1 --format='%h %s')"
-in_system sh -c "cd $inside && make $target"
+in_system apt-get update < /dev/null
+in_system apt-get install -y --no-install-recommends git make < /dev/null
+# A checkout of an earlier run keeps its build folders, to build again only what changed.
+if [ "${RELEASE_REUSE:-0}" != 1 ] || [ ! -d "$root$inside/.git" ]; then
+    rm -rf "$root$inside"
+    git clone --quiet --no-hardlinks "$checkout" "$root$inside"
+fi
+git -C "$root$inside" fetch --quiet "$checkout" HEAD
+git -C "$root$inside" checkout --quiet --detach FETCH_HEAD
+echo "$suite: $command on $(git -C "$root$inside" log -1 --format='%h %s')"
+in_system sh -c "cd $inside && $command"
