@@ -39,9 +39,10 @@ mounted_below() {
 
 # Ends what the tests left running in the system, then unmounts all of it.
 leave() {
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null
+    local link
+    for link in $(find /proc/[0-9]*/root -maxdepth 0 -lname "$root" 2>/dev/null); do
+        link=${link#/proc/}
+        kill -KILL "${link%/root}" 2>/dev/null || true
     done
     sleep 1
     mounted_below | sort -r | while read -r point; do
