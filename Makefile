@@ -97,16 +97,22 @@ fuzz: test-deps
 	tests/fuzz/run-fuzz.sh $(SANITIZE_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Where the benchmark writes its generated files (up to 3 times the huge one),
-# how large the files of real text are, and the mostly-ASCII one
+# how large the files of real text are, the mostly-ASCII one, and each input
+# of the decoders beside encoding_rs
 BENCH_DIR ?= $(BUILD_DIR)/bench-data
 BENCH_MIB ?= 1024
 BENCH_HUGE_MIB ?= 4200
+BENCH_DECODE_MIB ?= 256
+# The decoders' peer, encoding_rs, built offline with Debian's cargo from Debian's crates
+BENCH_PACKAGES := cargo librust-encoding-rs-dev
 
 bench: test-deps
+	$(call install_missing,$(BENCH_PACKAGES))
 	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) --parallel --target bench_convert
+	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_decoders
+	bench/encoding_rs/build.sh $(BUILD_DIR)
 	mkdir -p $(BENCH_DIR)
-	bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
+	BENCH_DECODE_MIB=$(BENCH_DECODE_MIB) bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
 
 # The Debian package, built by CPack into the build folder
 deb:

@@ -4,8 +4,15 @@
 # accessibility bus on demand, as a screen reader's desktop has).
 #
 #   run.sh BENCH_CONVERT SAMPLE WORKDIR BIG_MIB HUGE_MIB
+#
+# First our decoders alone beside encoding_rs (bench_decoders and the peer
+# built beside BENCH_CONVERT), on BENCH_DECODE_MIB MiB of each encoding.
 set -euo pipefail
 grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /machine: /'
 echo "$(nproc) cores, $(free -g | awk '/Mem:/ {print $2}') GiB memory, $(uname -r)"
+echo
+build=$(dirname "$1")
+/usr/bin/python3 "$(dirname "$0")/decoders.py" "$build/bench_decoders" "$build/bench-rs/release/bench-encoding-rs" \
+    "$(dirname "$2")" "$3" "${BENCH_DECODE_MIB:-256}"
 echo
 exec /usr/bin/python3 "$(dirname "$0")/../tests/e2e/session.py" x11 "$@"

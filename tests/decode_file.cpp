@@ -8,10 +8,9 @@
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -21,6 +20,23 @@ class StdoutSink : public ByteSink
 public:
     void write(const char *data, std::size_t size) override { std::fwrite(data, 1, size, stdout); }
 };
+
+// All of standard input, read in blocks that double, as a file of hundreds of
+// megabytes must take no longer to read than to decode.
+std::string read_all(std::FILE *in)
+{
+    std::string data;
+    std::size_t size = 0;
+    for (;;) {
+        data.resize(std::max<std::size_t>(2 * size, 1 << 16));
+        const std::size_t got = std::fread(&data[size], 1, data.size() - size, in);
+        size += got;
+        if (size < data.size())
+            break;
+    }
+    data.resize(size);
+    return data;
+}
 
 } // namespace
 
@@ -35,7 +51,7 @@ int main(int argc, char *argv[])
             std::printf("%s %s\n", encoding.name.c_str(), encoding.family.c_str());
         return 0;
     }
-    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const std::string input = read_all(stdin);
     StdoutSink out;
     make_decoder(argv[1])->decode(input, out);
     return 0;

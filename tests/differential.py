@@ -5,7 +5,8 @@ For every name of the decoder table (as DECODE_FILE --list prints it), the
 repertoire is every
 character that Python's codec (or glibc's iconv, for encodings Python lacks)
 encodes and decodes back to itself. Each such character, decoded by us, must
-come out as itself, unless DIFFERENCES below lists it with its reason; then
+come out as itself (or as EDITIONS below says, where the encoder has an older
+edition of the encoding), unless DIFFERENCES lists it with its reason; then
 random text from the rest must decode back exactly, so that state and
 sequence boundaries are tried too. A table name with no encoder below fails,
 as does an encoder for a name the table has lost.
@@ -42,6 +43,13 @@ ENCODERS = {
 C1 = "".join(map(chr, range(0x80, 0xA0)))
 # JIS X 0208 cells that code page 932 maps to other characters (〜 to ～ U+FF5E, and so on).
 JIS_AS_CP932 = "\u301c\u2016\u2212\u00a2\u00a3\u00ac"
+# GB18030-2022 took 18 characters out of private use (vertical forms and
+# ideographic components): their two-byte codes, which Python's 2000-edition
+# codec still writes for the private-use code points, decode to the standard
+# ones, and the four-byte codes Python writes for those to the private-use ones.
+GB18030_2022_MOVED = dict(zip(
+    list(range(0xE78D, 0xE797)) + [0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE832, 0xE843, 0xE854, 0xE864],
+    [0xFE10, 0xFE12, 0xFE11] + list(range(0xFE13, 0xFE1A)) + list(range(0x9FB4, 0x9FBC))))
 
 
 def korean_jamo_sequence(c):
@@ -63,7 +71,6 @@ DIFFERENCES = {
     "EUC-KR": [(korean_jamo_sequence, "KS X 1001 annex 3 jamo sequences decode as jamo")],
     "BIG5": [(lambda c: c.encode("cp950")[:1] in (b"\xc6", b"\xc7", b"\xc8") and len(c.encode("cp950")) == 2,
               "Python's cp950 has the ETEN kana and Cyrillic in 0xC6A1-0xC8FE; Windows has private-use characters there")],
-    "GB18030": [("\u1e3f\ue7c7", "0xA8BC as ICU maps it (U+E7C7, GB18030-2000); Python has the 2005 edition's ḿ")],
     "HZ-GB-2312": [("\u2015\u30fb", "GB2312 0xA1AA and 0xA1A4 as ICU maps them (— U+2014, · U+00B7)")],
     "ISO-8859-1": [(C1, "0x80-0x9F are Windows-1252's punctuation, as such files carry")],
     "ISO-8859-9": [(C1, "0x80-0x9F are Windows-1254's punctuation")],
@@ -71,6 +78,26 @@ DIFFERENCES = {
     "TIS-620": [(C1, "0x80-0x9F are Windows-874's punctuation")],
     "MAC-CYRILLIC": [("\u20ac", "glibc's table has 0xFF as ¤ U+00A4, from before Mac OS 9 made it €")],
 }
+
+
+# Where the independent encoder has an older edition than the one we decode:
+# name -> {character: what the bytes the encoder writes for it decode to}.
+EDITIONS = {
+    "GB18030": {
+        **{chr(pua): chr(c) for pua, c in GB18030_2022_MOVED.items()},
+        **{chr(c): chr(pua) for pua, c in GB18030_2022_MOVED.items()},
+        # The 2005 edition swapped these two back (0xA8BC is ḿ, 0x8135F437 U+E7C7).
+        "\u1e3f": "\ue7c7", "\ue7c7": "\u1e3f",
+        # 0xA3A0, private use in every edition, is the ideographic space, as the
+        # WHATWG standard and ICU 73 on decode it.
+        "\ue5e5": "\u3000",
+    },
+}
+
+
+def as_decoded(name, text):
+    edition = EDITIONS.get(name, {})
+    return "".join(edition.get(c, c) for c in text)
 
 
 def listed_as_different(name, c):
@@ -185,14 +212,14 @@ def repertoire(encoder):
     return list(iconv_round_trip(name, CANDIDATES))
 
 
-def reference(encoder, text, data):
+def reference(name, encoder, text, data):
     """What data should decode to, or None where there is no judge.
 
     For iconv's encodings its own decoder is the judge, where it accepts the text."""
-    kind, name = encoder
+    kind, codec = encoder
     if kind != "iconv":
-        return text
-    back = subprocess.run(["iconv", "-f", name, "-t", "UTF-8"], input=data, capture_output=True)
+        return as_decoded(name, text)
+    back = subprocess.run(["iconv", "-f", codec, "-t", "UTF-8"], input=data, capture_output=True)
     return back.stdout.decode() if back.returncode == 0 else None
 
 
@@ -221,7 +248,7 @@ def main():
             continue
         chars = repertoire(encoder)
         decoded = ours(tool, name, encode(encoder, "\n".join(chars))).split("\n")
-        different = {c for c, d in zip(chars, decoded) if c != d}
+        different = {c for c, d in zip(chars, decoded) if as_decoded(name, c) != d}
         if len(decoded) != len(chars):
             different = set(chars)
         unexplained = sorted(c for c in different if not listed_as_different(name, c))
@@ -234,7 +261,7 @@ def main():
             text = "".join(rng.choice(same) if rng.random() < 0.8 else rng.choice(" \nab\r")
                            for _ in range(rng.randint(1, 400)))
             data = encode(encoder, text)
-            expected = reference(encoder, text, data)
+            expected = reference(name, encoder, text, data)
             if expected is not None and ours(tool, name, data) != expected:
                 failures += 1
                 print("%s: random text does not decode back: %r" % (name, text[:60]))

@@ -69,6 +69,8 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("a\uFFFD");
     QTest::newRow("big5-truncated") << QByteArray("BIG5") << bytes("\xa4\xa4\xa4")
                          << bytes("中\uFFFD");
+    QTest::newRow("big5-unmapped-keeps-ascii") << QByteArray("BIG5") << bytes("\xa4\xa4\x81\x40")
+                         << bytes("中\uFFFD@");
     QTest::newRow("euc-jp") << QByteArray("EUC-JP") << bytes("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa1\xa2\x8e\xb6\x8e\xc0\x8e\xb6\x8e\xc5")
                          << bytes("日本語のテキスト、ｶﾀｶﾅ");
     QTest::newRow("euc-jp-nec-row13") << QByteArray("EUC-JP") << bytes("\xad\xa1\xad\xb5\xad\xe2\xad\xea")
@@ -87,12 +89,40 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("똠방각하");
     QTest::newRow("uhc-invalid") << QByteArray("UHC") << bytes("\xb0\x20\x80\xff")
                          << bytes("\uFFFD \uFFFD\uFFFD");
+    QTest::newRow("uhc-unmapped-keeps-ascii") << QByteArray("UHC") << bytes("\xb0\xa2\xc7\x41")
+                         << bytes("각\uFFFDA");
     QTest::newRow("euc-tw") << QByteArray("EUC-TW") << bytes("\xc4\xe3\xc5\xc6")
                          << bytes("中文");
     QTest::newRow("gb18030") << QByteArray("GB18030") << bytes("\xd6\xd0\xce\xc4\xbc\xf2\xcc\xe5\xa2\xe3\x94\x39\xfc\x36\xa8\xa6")
                          << bytes("中文简体€😀é");
     QTest::newRow("gb18030-truncated") << QByteArray("GB18030") << bytes("\xd6\xd0\x81\x30")
                          << bytes("中\uFFFD");
+    QTest::newRow("gb18030-truncated-four-bytes") << QByteArray("GB18030") << bytes("\xd6\xd0\x81\x30\x81")
+                         << bytes("中\uFFFD");
+    QTest::newRow("gb18030-broken-four-bytes-keep-ascii") << QByteArray("GB18030") << bytes("\x81\x30\x61\x81\x30\x81\x0a")
+                         << bytes("\uFFFD" "0a\uFFFD" "0\uFFFD\x0a");
+    QTest::newRow("gb18030-single-80-ff") << QByteArray("GB18030") << bytes("\x80\xff")
+                         << bytes("\uFFFD\uFFFD");
+    QTest::newRow("gb18030-supplementary-planes") << QByteArray("GB18030") << bytes("\x90\x30\x81\x30\xe3\x32\x9a\x35")
+                         << bytes("\U00010000\U0010FFFF");
+    QTest::newRow("gb18030-unassigned-four-bytes") << QByteArray("GB18030") << bytes("\x84\x31\xa5\x30\xe3\x32\x9a\x36\xfe\x39\xfe\x39")
+                         << bytes("\uFFFD\uFFFD\uFFFD");
+    // The 2022 edition on every system: the codes it took out of private use,
+    // the four-byte codes it gave the private-use code points instead, and
+    // the codes that stayed.
+    QTest::newRow("gb18030-2022-vertical-forms") << QByteArray("GB18030") << bytes("\xa6\xd9\xa6\xda\xa6\xdb\xa6\xdf\xa6\xec\xa6\xed\xa6\xf3")
+                         << bytes("\uFE10\uFE12\uFE11\uFE16\uFE17\uFE18\uFE19");
+    QTest::newRow("gb18030-2022-components") << QByteArray("GB18030") << bytes("\xfe\x59\xfe\x61\xfe\x66\xfe\x67\xfe\x6d\xfe\x7e\xfe\x90\xfe\xa0")
+                         << bytes("\u9FB4\u9FB5\u9FB6\u9FB7\u9FB8\u9FB9\u9FBA\u9FBB");
+    QTest::newRow("gb18030-2022-swapped-four-bytes") << QByteArray("GB18030")
+                         << bytes("\x84\x31\x82\x36\x84\x31\x82\x37\x84\x31\x82\x38\x84\x31\x83\x35\x82\x35\x90\x37\x82\x35\x91\x34")
+                         << bytes("\uE78D\uE78F\uE78E\uE796\uE81E\uE864");
+    QTest::newRow("gb18030-2022-neighbours-unchanged") << QByteArray("GB18030") << bytes("\xa6\xe0\xfe\x51\xfe\x91\x84\x31\x82\x35\x84\x31\x83\x36")
+                         << bytes("\uFE35\uE816\uE855\uFE0F\uFE1A");
+    QTest::newRow("gb18030-m-acute-2005") << QByteArray("GB18030") << bytes("\xa8\xbc\x81\x35\xf4\x37")
+                         << bytes("\u1E3F\uE7C7");
+    QTest::newRow("gb18030-ideographic-space") << QByteArray("GB18030") << bytes("\xa1\xa1\xa3\xa0")
+                         << bytes("\u3000\u3000");
     QTest::newRow("hz") << QByteArray("HZ-GB-2312") << bytes("\x7e\x7b\x56\x50\x4e\x44\x7e\x7d\x20\x74\x65\x78\x74")
                          << bytes("中文 text");
     QTest::newRow("ibm852") << QByteArray("IBM852") << bytes("\x9d\xa2\x64\xab\x20\xbe\xa2\x88\x86")
@@ -185,6 +215,8 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     QTest::newRow("shift_jis-bad-trail") << QByteArray("SHIFT_JIS") << bytes("\x82\x20\x61")
                          << bytes("\uFFFD a");
+    QTest::newRow("shift_jis-unmapped-keeps-ascii") << QByteArray("SHIFT_JIS") << bytes("\x82\x40\x82\x41")
+                         << bytes("\uFFFD@\uFFFDA");
     QTest::newRow("shift_jis-truncated") << QByteArray("SHIFT_JIS") << bytes("\x61\x82")
                          << bytes("a\uFFFD");
     QTest::newRow("tis-620") << QByteArray("TIS-620") << bytes("\xc0\xd2\xc9\xd2\xe4\xb7\xc2")
@@ -256,6 +288,19 @@ void tst_Decoder::decodes_unicode_exactly_data()
     QTest::newRow("utf16-lone-high-surrogate") << QByteArray("UTF-16") << bytes("\xFF\xFE\x3D\xD8" "a\0") << bytes("\uFFFDa");
     QTest::newRow("utf16-lone-low-surrogate") << QByteArray("UTF-16") << bytes("\xFF\xFE\x00\xDE" "a\0") << bytes("\uFFFDa");
     QTest::newRow("utf16-odd-byte-at-end") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0b") << bytes("a\uFFFD");
+    QTest::newRow("utf16-high-surrogate-and-odd-byte-at-end") << QByteArray("UTF-16") << bytes("\xFF\xFE" "a\0\x3D\xD8\x00")
+                                                            << bytes("a\uFFFD");
+    QTest::newRow("utf16be-surrogates") << QByteArray("UTF-16") << bytes("\xFE\xFF\xD8\x3D\xDE\x00\xDC\x00\xD8\x3D\0a")
+                                        << bytes("😀\uFFFD\uFFFDa");
+    QTest::newRow("utf16le-two-byte-utf8") << QByteArray("UTF-16") << bytes("\xFF\xFE\xE9\0\xFF\x07\x00\x08")
+                                           << bytes("é\u07FF\u0800");
+    // Runs of ASCII long enough to be copied in blocks, broken by other characters in them.
+    QTest::newRow("utf16le-ascii-runs") << QByteArray("UTF-16")
+                                        << bytes("\xFF\xFE" "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0\x42\x30k\0l\0m\0n\0o\0p\0q\0r\0\x80\0s\0")
+                                        << bytes("abcdefghijあklmnopqr\u0080s");
+    QTest::newRow("utf16be-ascii-runs") << QByteArray("UTF-16")
+                                        << bytes("\0a\0b\0c\0d\0e\0f\0g\0h\0i\0j\x30\x42\0k\0l\0m\0n\0o\0p\0q\0r\x01\x00\0s")
+                                        << bytes("abcdefghijあklmnopqr\u0100s");
     QTest::newRow("utf32le-bom") << QByteArray("UTF-32") << bytes("\xFF\xFE\0\0" "a\0\0\0\x00\xF6\x01\0") << bytes("a😀");
     QTest::newRow("utf32be-bom") << QByteArray("UTF-32") << bytes("\0\0\xFE\xFF\0\0\x30\x42") << bytes("あ");
     QTest::newRow("utf32-surrogate-and-out-of-range") << QByteArray("UTF-32") << bytes("\xFF\xFE\0\0\x00\xD8\0\0\0\0\x11\0" "a\0\0\0")

@@ -17,6 +17,9 @@ struct Utf8Character
     unsigned char consumed; // input bytes this entry stands for; 0 marks a lead byte
 };
 
+// The consumed count of a pair that starts a longer sequence.
+constexpr unsigned char starts_longer = 0xFF;
+
 Utf8Character encode(char32_t c, unsigned char consumed)
 {
     return {utf8_bytes(c), consumed};
@@ -31,16 +34,18 @@ using Row = std::array<Utf8Character, 256>;
 
 // single[b] decodes byte b, or marks it as a lead byte; rows[lead][trail] then
 // decodes the pair. An unmapped pair is replaced whole when its second byte
-// could be a trail byte, and otherwise only its lead, so that an ASCII
-// character after a stray lead byte survives.
+// could be a trail byte and is no ASCII, and otherwise only its lead, so that
+// an ASCII character after a stray lead byte survives, as the WHATWG Encoding
+// Standard has it.
 struct ByteTable
 {
     Row single;
     std::map<int, Row> rows;
     // ASCII decodes as itself (not so in VISCII, which has letters in C0), so runs of it can be copied.
     bool ascii_as_is = true;
+    LongSequenceReader longer;
 
-    explicit ByteTable(const Reader &read)
+    ByteTable(const Reader &read, LongSequenceReader longer) : longer(longer)
     {
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
@@ -63,6 +68,8 @@ struct ByteTable
                 if (r.kind == Reading::Character) {
                     row[std::size_t(t)] = encode(r.character, 2);
                     trail[std::size_t(t)] = true;
+                } else if (r.kind == Reading::Incomplete && longer) {
+                    row[std::size_t(t)] = {{}, starts_longer};
                 } else {
                     row[std::size_t(t)] = {};
                 }
@@ -72,7 +79,7 @@ struct ByteTable
             for (int t = 0; t < 256; ++t) {
                 Utf8Character &c = entry.second[std::size_t(t)];
                 if (c.consumed == 0)
-                    c = replacement(trail[std::size_t(t)] ? 2 : 1);
+                    c = replacement(trail[std::size_t(t)] && t >= 0x80 ? 2 : 1);
             }
         }
     }
@@ -94,15 +101,14 @@ public:
         const Utf8Character *const single = table.single.data();
         const Utf8Character *const *const pair_rows = rows.data();
         const bool ascii_as_is = table.ascii_as_is;
+        const LongSequenceReader longer = table.longer;
         Utf8Output output(out);
         char *t = output.start();
         auto p = reinterpret_cast<const unsigned char *>(input.data());
         const auto end = p + input.size();
         while (p < end) {
             if (*p < 0x80 && ascii_as_is) {
-                const unsigned char *const run_end = ascii_run_end(p, end);
-                t = output.copy_run(t, p, run_end);
-                p = run_end;
+                t = copy_ascii(output, t, p, end);
                 continue;
             }
             // The step is taken from branches rather than from the entry, so that
@@ -115,10 +121,16 @@ public:
                 ++p;
             } else {
                 c = &pair_rows[p[0]][p[1]];
-                if (__builtin_expect(c->consumed == 2, 1))
+                if (__builtin_expect(c->consumed == 2, 1)) {
                     p += 2;
-                else
+                } else if (c->consumed == starts_longer) {
+                    const LongSequence sequence = longer(p, end);
+                    p += sequence.length;
+                    t = output.make_room(t + put_utf8(sequence.character, t));
+                    continue;
+                } else {
                     ++p;
+                }
             }
             std::memcpy(t, c->text.bytes, 4);
             t = output.make_room(t + c->text.size);
@@ -130,16 +142,6 @@ private:
     const ByteTable &table;
     std::array<const Utf8Character *, 256> rows = {};
 };
-
-std::unique_ptr<Decoder> table_decoder(const std::string &key, const std::function<Reader()> &open)
-{
-    // Tables are read once and kept: a run over thousands of small files must not rebuild them.
-    static std::map<std::string, std::unique_ptr<const ByteTable>> tables;
-    std::unique_ptr<const ByteTable> &table = tables[key];
-    if (!table)
-        table = std::make_unique<const ByteTable>(open());
-    return std::make_unique<TableDecoder>(*table);
-}
 
 // Controls stay themselves, as Windows and glibc keep them: ICU's code pages
 // for the IBM PC swap 0x1A, 0x1C and 0x7F, which would turn the DOS
@@ -156,12 +158,24 @@ Reader keeping_controls(Reader read)
 
 } // namespace
 
+std::unique_ptr<Decoder> make_table_decoder(const std::string &key, const std::function<Reader()> &open,
+                                            LongSequenceReader longer)
+{
+    // Tables are read once and kept: a run over thousands of small files must not rebuild them.
+    static std::map<std::string, std::unique_ptr<const ByteTable>> tables;
+    std::unique_ptr<const ByteTable> &table = tables[key];
+    if (!table)
+        table = std::make_unique<const ByteTable>(open(), longer);
+    return std::make_unique<TableDecoder>(*table);
+}
+
 std::unique_ptr<Decoder> make_icu_table_decoder(const char *name)
 {
-    return table_decoder(std::string("icu:") + name, [name] { return keeping_controls(icu_reader(name)); });
+    return make_table_decoder(std::string("icu:") + name, [name] { return keeping_controls(icu_reader(name)); },
+                              nullptr);
 }
 
 std::unique_ptr<Decoder> make_iconv_table_decoder(const char *name)
 {
-    return table_decoder(std::string("iconv:") + name, [name] { return iconv_reader(name); });
+    return make_table_decoder(std::string("iconv:") + name, [name] { return iconv_reader(name); }, nullptr);
 }

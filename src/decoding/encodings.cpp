@@ -1,6 +1,7 @@
 #include "encodings.h"
 #include "bytetable.h"
 #include "converters.h"
+#include "gb18030.h"
 #include "japanese.h"
 #include "utf16.h"
 #include "utf8.h"
@@ -20,6 +21,7 @@ const Family utf16{"utf-16", [](const char *) { return make_utf16_decoder(); }};
 const Family utf32{"utf-32", [](const char *) { return make_utf32_decoder(); }};
 const Family euc_jp{"euc-jp", [](const char *) { return make_euc_jp_decoder(); }};
 const Family iso_2022_jp{"iso-2022-jp", [](const char *) { return make_iso_2022_jp_decoder(); }};
+const Family gb18030{"gb18030", [](const char *) { return make_gb18030_decoder(); }};
 const Family icu_table{"icu-table", make_icu_table_decoder};
 const Family iconv_table{"iconv-table", make_iconv_table_decoder};
 const Family icu_stream{"icu-stream", make_icu_decoder};
@@ -51,7 +53,7 @@ const Mapping mappings[] = {
     {"UHC", iconv_table, "UHC"},                      // glibc's has no private-use single bytes, unlike ICU's
     {"BIG5", iconv_table, "CP950"},                   // Big5 as Windows writes it, euro sign included
     {"EUC-TW", iconv_stream, "EUC-TW"},               // all seven CNS 11643 planes
-    {"GB18030", icu_stream, "gb18030"},
+    {"GB18030", gb18030, nullptr},                    // the 2022 edition on every system
     {"HZ-GB-2312", icu_stream, "HZ"},                 // glibc has no HZ
     {"ISO-2022-CN", iconv_stream, "ISO-2022-CN-EXT"}, // a superset that also reads the SS2/SS3 planes
     {"ISO-2022-KR", iconv_stream, "ISO-2022-KR"},     // ASCII outside SO...SI: ICU's gives ₩ for a backslash

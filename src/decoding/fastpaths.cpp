@@ -1,5 +1,6 @@
 #include "fastpaths.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -203,6 +204,32 @@ const unsigned char *unshifted_ascii_run_end(const unsigned char *p, const unsig
     while (p < end && *p < 0x80 && !is_shift(*p))
         ++p;
     return p;
+}
+
+std::size_t pack_ascii_utf16(const unsigned char *p, const unsigned char *end, bool little, char *out,
+                             std::size_t max)
+{
+    const std::size_t units = std::min(std::size_t(end - p) / 2, max);
+    std::size_t n = 0;
+#if defined(__x86_64__)
+    const __m128i high_bits = _mm_set1_epi16(little ? short(0xFF80) : short(0x80FF));
+    while (units - n >= 8) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2 * n));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, high_bits), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        if (!little)
+            block = _mm_srli_epi16(block, 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + n), _mm_packus_epi16(block, block));
+        n += 8;
+    }
+#endif
+    for (; n < units; ++n) {
+        const unsigned char low = p[2 * n + (little ? 0 : 1)];
+        if (p[2 * n + (little ? 1 : 0)] != 0 || low >= 0x80)
+            break;
+        out[n] = char(low);
+    }
+    return n;
 }
 
 const unsigned char *valid_utf8_run_end(const unsigned char *p, const unsigned char *end)

@@ -93,7 +93,9 @@ class EucJpDecoder : public Decoder
 public:
     void decode(std::string_view input, ByteSink &sink) override
     {
-        const JisTables &jis = tables();
+        // Local pointers: writes through char* could alias the tables, so they would be reloaded per character.
+        const Utf8Bytes *const jis0208 = tables().jis0208.data();
+        const Utf8Bytes *const jis0212 = tables().jis0212.data();
         const Utf8Bytes fffd = utf8_bytes(0xFFFD);
         Utf8Output out(sink);
         char *t = out.start();
@@ -102,17 +104,17 @@ public:
         while (p < end) {
             const unsigned char lead = *p;
             if (lead < 0x80) {
-                const unsigned char *const run_end = ascii_run_end(p, end);
-                t = out.copy_run(t, p, run_end);
-                p = run_end;
-            } else if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
-                t = copy(t, jis.jis0208[std::size_t(cell(lead & 0x7F, p[1] & 0x7F))]);
+                t = copy_ascii(out, t, p, end);
+                continue;
+            }
+            if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
+                t = copy(t, jis0208[cell(lead & 0x7F, p[1] & 0x7F)]);
                 p += 2;
             } else if (lead == 0x8E && p + 1 < end && in_range(p[1], 0xA1, 0xDF)) {
                 t += put_utf8(halfwidth_katakana_base + (p[1] - 0xA1), t);
                 p += 2;
             } else if (lead == 0x8F && p + 2 < end && in_range(p[1], 0xA1, 0xFE) && in_range(p[2], 0xA1, 0xFE)) {
-                t = copy(t, jis.jis0212[std::size_t(cell(p[1] & 0x7F, p[2] & 0x7F))]);
+                t = copy(t, jis0212[cell(p[1] & 0x7F, p[2] & 0x7F)]);
                 p += 3;
             } else {
                 // An ill-formed sequence becomes one U+FFFD; the byte that breaks it starts anew.
@@ -130,7 +132,9 @@ class Iso2022JpDecoder : public Decoder
 public:
     void decode(std::string_view input, ByteSink &sink) override
     {
-        const JisTables &jis = tables();
+        // Local pointers, as in the EUC-JP decoder.
+        const Utf8Bytes *const jis0208 = tables().jis0208.data();
+        const Utf8Bytes *const jis0212 = tables().jis0212.data();
         Utf8Output out(sink);
         char *t = out.start();
         Set set = Set::Ascii;
@@ -145,6 +149,15 @@ public:
                     p = run_end;
                     continue;
                 }
+            }
+            if (set == Set::Jis0208 && !shifted) {
+                // Most of the text: pairs one after the other, with nothing else to look for.
+                while (end - p >= 2 && in_range(p[0], 0x21, 0x7E) && in_range(p[1], 0x21, 0x7E)) {
+                    t = out.make_room(copy(t, jis0208[cell(p[0], p[1])]));
+                    p += 2;
+                }
+                if (p == end)
+                    break;
             }
             const unsigned char byte = *p++;
             if (byte == 0x1B) {
@@ -166,8 +179,8 @@ public:
                 t += put_utf8(byte <= 0x5F ? halfwidth_katakana_base + (byte - 0x21) : 0xFFFD, t);
             } else if (set == Set::Jis0208 || set == Set::Jis0212) {
                 if (p < end && in_range(*p, 0x21, 0x7E)) {
-                    const Table &table = set == Set::Jis0208 ? jis.jis0208 : jis.jis0212;
-                    t = copy(t, table[std::size_t(cell(byte, *p++))]);
+                    t = copy(t, (set == Set::Jis0208 ? jis0208 : jis0212)[cell(byte, *p)]);
+                    ++p;
                 } else {
                     t += put_utf8(0xFFFD, t);
                 }

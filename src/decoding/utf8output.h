@@ -71,6 +71,9 @@ public:
         return buffer;
     }
 
+    // The bytes that may be written at t, at least four (after make_room).
+    std::size_t room(const char *t) const { return std::size_t(buffer + sizeof buffer - t); }
+
     // Copies a run of bytes that decode as themselves; a long one goes to the sink directly.
     char *copy_run(char *t, const unsigned char *run, const unsigned char *run_end)
     {
