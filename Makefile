@@ -10,6 +10,8 @@ PREFIX ?= /usr/local
 
 # Debian packages the program needs to build and run
 BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
+# A Japanese font for the window, unless one of these is there already
+RUN_PACKAGES := fonts-ipafont-gothic|fonts-noto-cjk
 # What CPack needs to build the Debian package and derive its dependencies
 DEB_PACKAGES := dpkg-dev file
 # The benchmark: uchardet's command, which it compares with; Python, which the
@@ -22,7 +24,7 @@ BENCH_PACKAGES := uchardet python3 xvfb openbox dbus at-spi2-core fonts-ipafont-
 # detection figure
 BENCH_PEER_PACKAGES := cargo librust-encoding-rs-dev nkf
 # clang and its runtimes build the sanitizer and fuzzing build
-SANITIZE_PACKAGES := clang libclang-rt-14-dev
+SANITIZE_PACKAGES := clang libclang-rt-dev
 # lintian, appstream, man-db and desktop-file-utils check the package and its files
 PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) lintian appstream man-db desktop-file-utils
 # The desktop test: a virtual display, a window manager, pointer and keyboard control, a
@@ -48,14 +50,17 @@ configure_in = @if [ "$$(cat $(1)/.settings 2>/dev/null)" != "$(2)" ]; then \
 		cmake -S . -B $(1) $(2) && echo "$(2)" > $(1)/.settings; \
 	fi
 
-# Installs those of the given Debian packages that are missing, so a prepared machine needs no network.
-install_missing = @missing=$$(for p in $(1); do \
-		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+# Installs those of the given Debian packages that are missing, so a prepared machine needs no network;
+# of alternatives written a|b, the first unless one of them is installed.
+install_missing = @missing=$$(for alternatives in $(foreach p,$(1),'$(p)'); do \
+		for p in $$(echo $$alternatives | tr '|' ' '); do \
+			dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' && continue 2; \
+		done; echo $${alternatives%%|*}; done); \
 	if [ -n "$$missing" ]; then \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all configure sanitize deps test-deps bench-deps run test fuzz bench deb install clean distclean
+.PHONY: all configure sanitize deps test-deps bench-deps run test test-release fuzz bench deb install clean distclean
 
 all: configure
 	cmake --build $(BUILD_DIR) --parallel
@@ -68,7 +73,7 @@ sanitize:
 	cmake --build $(SANITIZE_DIR) --parallel
 
 deps:
-	$(call install_missing,$(BUILD_PACKAGES))
+	$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES))
 
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
@@ -88,6 +93,14 @@ test: test-deps
 	@$(MAKE) --no-print-directory all sanitize
 	cd $(BUILD_DIR) && ctest --output-on-failure
 	cd $(SANITIZE_DIR) && ctest --output-on-failure
+
+# The same `make test` on a fresh Debian of release SUITE (bookworm, trixie, forky),
+# made by debootstrap in build-release/SUITE: tests/release/test-release.sh tells more.
+SUITE ?= trixie
+
+test-release:
+	$(call install_missing,debootstrap)
+	$(SUDO) tests/release/test-release.sh $(SUITE)
 
 # Seconds each fuzz run takes, and which runs: every family of the decoder table,
 # the path text and the check for Japanese text by default, or some of them

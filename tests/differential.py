@@ -13,19 +13,22 @@ as does an encoder for a name the table has lost.
 
     differential.py DECODE_FILE [SEED]
 """
+import functools
 import random
 import subprocess
 import sys
 
-# Detector name -> ("python", codec) or ("iconv", name).
+# Detector name -> ("python", codec), ("iconv", name), or ("iso-2022-cn", None)
+# for the ISO-2022-CN-EXT writer below.
 ENCODERS = {
     "utf-8": ("python", "utf-8"), "ASCII": ("python", "ascii"), "UTF-8": ("python", "utf-8"),
     "UTF-16": ("python", "utf-16"), "UTF-32": ("python", "utf-32"),
     "SHIFT_JIS": ("python", "cp932"), "EUC-JP": ("python", "euc_jp"), "ISO-2022-JP": ("python", "iso2022_jp_1"),
     "EUC-KR": ("python", "euc_kr"), "UHC": ("python", "cp949"), "BIG5": ("python", "cp950"),
     "EUC-TW": ("iconv", "EUC-TW"), "GB18030": ("python", "gb18030"), "HZ-GB-2312": ("python", "hz"),
-    "ISO-2022-CN": ("iconv", "ISO-2022-CN-EXT"), "ISO-2022-KR": ("python", "iso2022_kr"),
-    "IBM852": ("python", "cp852"), "IBM855": ("python", "cp855"), "IBM866": ("python", "cp866"),
+    "ISO-2022-CN": ("iso-2022-cn", None), "ISO-2022-KR": ("python", "iso2022_kr"),
+    "IBM852": ("python", "cp852"), "IBM855": ("python", "cp855"), "IBM865": ("python", "cp865"),
+    "IBM866": ("python", "cp866"),
     "ISO-8859-1": ("python", "latin-1"), "ISO-8859-2": ("python", "iso8859_2"), "ISO-8859-3": ("python", "iso8859_3"),
     "ISO-8859-4": ("python", "iso8859_4"), "ISO-8859-5": ("python", "iso8859_5"), "ISO-8859-6": ("python", "iso8859_6"),
     "ISO-8859-7": ("python", "iso8859_7"), "ISO-8859-8": ("python", "iso8859_8"), "ISO-8859-9": ("python", "iso8859_9"),
@@ -105,10 +108,89 @@ CANDIDATES = [chr(c) for c in range(0x20, 0x10000) if not 0xD800 <= c < 0xE000] 
     [chr(c) for c in list(range(0x1F300, 0x1F700)) + list(range(0x20000, 0x20400))]
 
 
+def iconv_round_trip(name, chars):
+    """The characters glibc encodes and decodes back to themselves, with their bytes.
+
+    iconv -c leaves out what it cannot encode: those lines come back empty."""
+    out = subprocess.run(["iconv", "-c", "-f", "UTF-8", "-t", name], input="\n".join(chars).encode(),
+                         capture_output=True).stdout
+    back = subprocess.run(["iconv", "-f", name, "-t", "UTF-8"], input=out, capture_output=True).stdout.decode()
+    return {c: b for c, b, d in zip(chars, out.split(b"\n"), back.split("\n")) if d == c}
+
+
+# ISO-2022-CN-EXT is written here rather than by glibc, whose encoder writes
+# SS3 twice in a row and, since 2.41, loses most characters in its own round
+# trip. GB2312 comes from Python's codec and CNS 11643 from glibc's EUC-TW, so
+# the characters checked do not depend on either library's ISO-2022 code.
+GB2312_IN_G1 = b"\x1b$)A"
+CNS_PLANE_1_IN_G1 = b"\x1b$)G"
+CNS_PLANE_2_IN_G2 = b"\x1b$*H"
+CNS_PLANE_IN_G3 = {plane: b"\x1b$+" + bytes([ord("I") + plane - 3]) for plane in range(3, 8)}
+SO, SI, SS2, SS3 = b"\x0e", b"\x0f", b"\x1bN", b"\x1bO"
+
+
+@functools.lru_cache(maxsize=None)
+def iso_2022_cn_codes():
+    """Character -> (designation, how it is shifted in, its two 7-bit bytes)."""
+    codes = {}
+    for c in CANDIDATES:
+        try:
+            euc = c.encode("gb2312")
+            if len(euc) == 2 and euc.decode("gb2312") == c:
+                codes[c] = (GB2312_IN_G1, SO, bytes(b & 0x7F for b in euc))
+        except UnicodeError:
+            pass
+    others = [c for c in CANDIDATES if ord(c) >= 0x80 and c not in codes]
+    for c, euc in iconv_round_trip("EUC-TW", others).items():
+        if len(euc) == 2:
+            codes[c] = (CNS_PLANE_1_IN_G1, SO, bytes(b & 0x7F for b in euc))
+        elif len(euc) == 4 and euc[0] == 0x8E and euc[1] == 0xA2:
+            codes[c] = (CNS_PLANE_2_IN_G2, SS2, bytes(b & 0x7F for b in euc[2:]))
+        elif len(euc) == 4 and euc[0] == 0x8E and 0xA3 <= euc[1] <= 0xA7:
+            codes[c] = (CNS_PLANE_IN_G3[euc[1] - 0xA0], SS3, bytes(b & 0x7F for b in euc[2:]))
+    return codes
+
+
+def encode_iso_2022_cn(text):
+    # Designations last to the end of a line; SO shifts the G1 set in until SI,
+    # SS2 and SS3 the G2 and G3 set in for one character.
+    codes = iso_2022_cn_codes()
+    out = bytearray()
+    designated, shifted = {}, False
+    for c in text:
+        if ord(c) < 0x80:
+            if shifted:
+                out += SI
+                shifted = False
+            out += c.encode()
+            if c == "\n":
+                designated = {}
+            continue
+        designation, shift, pair = codes[c]
+        if designated.get(shift) != designation:
+            out += designation
+            designated[shift] = designation
+            # glibc's decoder, which reads this encoding for us, takes a new G1
+            # set in only at the next SO, so one is written again.
+            shifted = shifted and shift != SO
+        if shift == SO:
+            if not shifted:
+                out += SO
+                shifted = True
+            out += pair
+        else:
+            out += shift + pair
+    if shifted:
+        out += SI
+    return bytes(out)
+
+
 def encode(encoder, text):
     kind, name = encoder
     if kind == "python":
         return text.encode(name)
+    if kind == "iso-2022-cn":
+        return encode_iso_2022_cn(text)
     return subprocess.run(["iconv", "-f", "UTF-8", "-t", name], input=text.encode(), capture_output=True,
                           check=True).stdout
 
@@ -124,21 +206,18 @@ def repertoire(encoder):
             except UnicodeError:
                 pass
         return chars
-    # iconv -c leaves out what it cannot encode: those lines come back empty.
-    lines = "\n".join(CANDIDATES)
-    out = subprocess.run(["iconv", "-c", "-f", "UTF-8", "-t", name], input=lines.encode(), capture_output=True).stdout
-    back = subprocess.run(["iconv", "-f", name, "-t", "UTF-8"], input=out, capture_output=True).stdout.decode()
-    return [c for c, b in zip(CANDIDATES, back.split("\n")) if b == c]
+    if kind == "iso-2022-cn":
+        codes = iso_2022_cn_codes()
+        return [c for c in CANDIDATES if ord(c) < 0x80 or c in codes]
+    return list(iconv_round_trip(name, CANDIDATES))
 
 
 def reference(name, encoder, text, data):
     """What data should decode to, or None where there is no judge.
 
-    glibc's ISO-2022-CN-EXT encoder leaves out the SO after a character shifted
-    in by SS3, and designates sets its own decoder then refuses, so for iconv's
-    encodings its own decoder is the judge, where it accepts the text."""
+    For iconv's encodings its own decoder is the judge, where it accepts the text."""
     kind, codec = encoder
-    if kind == "python":
+    if kind != "iconv":
         return as_decoded(name, text)
     back = subprocess.run(["iconv", "-f", codec, "-t", "UTF-8"], input=data, capture_output=True)
     return back.stdout.decode() if back.returncode == 0 else None

@@ -129,6 +129,8 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("Łódź żółć");
     QTest::newRow("ibm855") << QByteArray("IBM855") << bytes("\xdd\xe1\xb7\xeb\xa8\xe5\x20\xd2\xb7\xe1")
                          << bytes("Привет мир");
+    QTest::newRow("ibm865") << QByteArray("IBM865") << bytes("Bl\x86" "b\x91rsyltet\x9by, \x9dre \xaf")
+                         << bytes("Blåbærsyltetøy, Øre ¤");
     QTest::newRow("ibm866") << QByteArray("IBM866") << bytes("\x8f\xe0\xa8\xa2\xa5\xe2\x20\xac\xa8\xe0")
                          << bytes("Привет мир");
     QTest::newRow("ibm866-controls-kept") << QByteArray("IBM866") << bytes("\x1a\x1c\x7f\x00")

@@ -63,6 +63,7 @@ const Mapping mappings[] = {
     {"ISO-2022-KR", iconv_stream, "ISO-2022-KR"},     // ASCII outside SO...SI: ICU's gives ₩ for a backslash
     {"IBM852", iconv_table, "IBM852"},
     {"IBM855", iconv_table, "IBM855"},
+    {"IBM865", iconv_table, "IBM865"},
     {"IBM866", iconv_table, "IBM866"},
     {"ISO-8859-1", iconv_table, "CP1252"},            // files so named carry Windows quotes and dashes in 0x80-0x9F
     {"ISO-8859-2", iconv_table, "ISO-8859-2"},

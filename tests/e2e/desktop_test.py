@@ -252,7 +252,9 @@ class WaylandDesk:
         """The sizes of the buffers the program created and the scales it set, from its protocol log."""
         with open(self.protocol_log, errors="replace") as f:
             log = f.read()
-        sizes = {(int(w), int(h)) for w, h in re.findall(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),", log)}
+        # libwayland 1.21 writes an object as wl_buffer@29, 1.23 as wl_buffer#29.
+        sizes = {(int(w), int(h)) for w, h in
+                 re.findall(r"create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+),", log)}
         scales = {int(s) for s in re.findall(r"set_buffer_scale\((\d+)\)", log)}
         return sizes, scales
 

@@ -17,7 +17,10 @@ check() {
 (cd "$build" && cpack -G DEB -B "$scratch/out" > "$scratch/cpack.log") || { cat "$scratch/cpack.log"; exit 1; }
 deb=$(ls "$scratch"/out/pernora_*.deb)
 echo "# built $(basename "$deb")"
-check '[[ $(basename "$deb") =~ ^pernora_[0-9.]+_[a-z0-9]+\.deb$ ]]' "the file is named pernora_<version>_<arch>.deb"
+# The release the package is for, as its version names it (deb12, deb13, or testing's codename).
+release=$(. /etc/os-release && echo "${VERSION_ID:+deb$VERSION_ID}" | grep . || echo "$VERSION_CODENAME")
+check '[[ $(basename "$deb") =~ ^pernora_[0-9.]+~${release}_[a-z0-9]+\.deb$ ]]' \
+      "the file is named pernora_<version>~${release}_<arch>.deb"
 
 dpkg-deb -c "$deb" > "$scratch/contents"
 dpkg-deb -x "$deb" "$scratch/root"
