@@ -10,31 +10,17 @@
 // with its square.
 
 #include "converterapp.h"
+#include "harness.h"
 #include "testutil.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Lets the window lay out and paint what changed, as the event loop would
-// before the user sees it.
-void paint(QWidget &window)
-{
-    QApplication::processEvents();
-    window.repaint();
-    QApplication::processEvents();
-}
 
 void time_long_name(std::size_t kib)
 {
@@ -48,14 +34,8 @@ void time_long_name(std::size_t kib)
     const double t0 = now();
     testutil::drop_urls(&window, {testutil::file_url(path)});
     paint(window);
-    const double t1 = now();
-    double t2 = 0;
-    testutil::close_boxes_during([&] {
-        QTimer::singleShot(0, [&] { t2 = now(); });
-        window.convert_dropped_files();
-    });
-    paint(window);
-    std::printf("%9zu | %7.2f | %10.2f\n", kib, t1 - t0, (t2 > 0 ? t2 : now()) - t1);
+    const double dropped = now() - t0;
+    std::printf("%9zu | %7.2f | %10.2f\n", kib, dropped, seconds_of_run(window));
     std::fflush(stdout);
 }
 

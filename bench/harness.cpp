@@ -60,13 +60,23 @@ Measure shell(const std::string &command)
     });
 }
 
-// Lets the window lay out and paint what changed, as the event loop would
-// before the user sees it.
-static void paint(QWidget &window)
+void paint(QWidget &window)
 {
     QApplication::processEvents();
     window.repaint();
     QApplication::processEvents();
+}
+
+double seconds_of_run(ConverterApp &window)
+{
+    const double start = now();
+    double done = 0;
+    testutil::close_boxes_during([&] {
+        QTimer::singleShot(0, [&] { done = now(); });
+        window.convert_dropped_files();
+    });
+    paint(window);
+    return (done > 0 ? done : now()) - start;
 }
 
 Measure through_window(const std::vector<std::string> &paths, bool accessibility, std::vector<double> &times,
@@ -99,14 +109,7 @@ Measure through_window(const std::vector<std::string> &paths, bool accessibility
                 paint(window);
                 seconds.push_back(now() - t0);
             }
-            const double t1 = now();
-            double t2 = 0;
-            testutil::close_boxes_during([&] {
-                QTimer::singleShot(0, [&] { t2 = now(); });
-                window.convert_dropped_files();
-            });
-            paint(window);
-            seconds.push_back(t2 > 0 ? t2 - t1 : now() - t1);
+            seconds.push_back(seconds_of_run(window));
             return seconds;
         },
         &times);

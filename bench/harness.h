@@ -23,6 +23,16 @@ Measure fastest_time_highest_peak(const Measure &a, const Measure &b);
 
 double now();
 
+class ConverterApp;
+
+// Lets the window lay out and paint what changed, as the event loop would
+// before the user sees it.
+void paint(QWidget &window);
+
+// Presses the button's run on the window; the seconds until its closing box
+// opens, and the window painted after.
+double seconds_of_run(ConverterApp &window);
+
 // Runs work in a child process, which reports its own timings through a
 // pipe; returns them with the child's wall time and peak resident memory.
 Measure in_child(const std::function<std::vector<double>()> &work, std::vector<double> *reported = nullptr);
