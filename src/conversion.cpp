@@ -141,7 +141,8 @@ std::optional<QString> failure_of(Step step)
     }
 }
 
-// Each pending copy holds two descriptors open. The soft limit on them is
+// Each pending copy holds two descriptors open, and each named one still
+// its folder's until its name is on the disk. The soft limit on them is
 // raised as far as the hard one allows, as it is there to be raised by
 // programs that need more (the hard one is 2^19 under systemd).
 std::size_t copies_open_at_most()
@@ -156,12 +157,14 @@ std::size_t copies_open_at_most()
     }
     if (limit.rlim_cur == RLIM_INFINITY)
         return group_copies;
-    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 2, 1, group_copies);
+    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 3, 1, group_copies);
 }
 
 // The copies of one run, written as the work list goes and flushed to the
-// disk and named a group at a time. Every entry's line reaches the log in
-// work-list order, each copy's once it has its name.
+// disk and named a group at a time. The flush of a group's data also puts the
+// names the group before was given on the disk, so those wait for it, and
+// the last group's names get a flush of their own. Every entry's line reaches
+// the log in work-list order, each copy's once its name is on the disk.
 class Run
 {
 public:
@@ -173,15 +176,20 @@ public:
         const std::optional<QString> failure = failure_of([&] { pending = write_copy(window, path); });
         if (pending) {
             pending_bytes += pending->size;
+            ++pending_copies;
             entries.push_back({{}, std::move(pending)});
         } else {
             entries.push_back({failure ? error_line(path, *failure) : skipped_line(path), nullptr});
         }
-        if (copies_pending() >= most_pending || pending_bytes >= group_bytes)
+        if (pending_copies >= most_pending || pending_bytes >= group_bytes)
             name_group();
     }
 
-    void finish() { name_group(); }
+    void finish()
+    {
+        name_group();
+        name_group();
+    }
 
 private:
     struct Entry
@@ -190,11 +198,6 @@ private:
         std::unique_ptr<PendingCopy> copy;
     };
 
-    std::size_t copies_pending() const
-    {
-        return std::size_t(std::count_if(entries.begin(), entries.end(), [](const Entry &e) { return e.copy != nullptr; }));
-    }
-
     void name_group()
     {
         std::vector<OutputFile *> copies;
@@ -202,49 +205,70 @@ private:
             if (entry.copy)
                 copies.push_back(&entry.copy->copy);
         }
-        OutputFile::flush_together(copies);
-        std::vector<const PendingCopy *> named;
+        const std::vector<Folder> folders = folders_named_in(named);
+        std::vector<int> descriptors;
+        for (const Folder &folder : folders)
+            descriptors.push_back(folder.copy->folder.get());
+        flush_folders(folders, OutputFile::flush_together(copies, descriptors));
+        for (const Entry &entry : named)
+            window.log(entry.line);
         for (Entry &entry : entries) {
             if (entry.copy) {
                 std::string out_path;
                 const std::optional<QString> failure = failure_of([&] { out_path = name_copy(*entry.copy); });
                 entry.line = failure ? error_line(entry.copy->path, *failure) : converted_line(*entry.copy, out_path);
-                if (!failure)
-                    named.push_back(entry.copy.get());
+                if (failure)
+                    entry.copy.reset();
             }
         }
-        flush_folders(named);
-        for (const Entry &entry : entries)
-            window.log(entry.line);
+        named = std::move(entries);
         entries.clear();
         pending_bytes = 0;
+        pending_copies = 0;
+    }
+
+    // A folder that copies were named in, by one of them.
+    struct Folder
+    {
+        dev_t device;
+        ino_t inode;
+        const PendingCopy *copy;
+    };
+
+    static std::vector<Folder> folders_named_in(const std::vector<Entry> &group)
+    {
+        std::vector<Folder> folders;
+        for (const Entry &entry : group) {
+            struct stat st;
+            if (!entry.copy || fstat(entry.copy->folder.get(), &st) != 0)
+                continue;
+            if (std::none_of(folders.begin(), folders.end(),
+                             [&](const Folder &f) { return f.device == st.st_dev && f.inode == st.st_ino; }))
+                folders.push_back({st.st_dev, st.st_ino, entry.copy.get()});
+        }
+        return folders;
     }
 
     // The names reach the disk before the run says it is done; a folder that
     // cannot be flushed fails the copies named in it.
-    void flush_folders(const std::vector<const PendingCopy *> &named)
+    void flush_folders(const std::vector<Folder> &folders, const std::vector<bool> &on_disk)
     {
-        std::vector<std::pair<dev_t, ino_t>> flushed;
-        for (const PendingCopy *copy : named) {
-            struct stat st;
-            if (fstat(copy->folder.get(), &st) != 0)
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (on_disk[i])
                 continue;
-            if (std::find(flushed.begin(), flushed.end(), std::make_pair(st.st_dev, st.st_ino)) != flushed.end())
-                continue;
-            flushed.emplace_back(st.st_dev, st.st_ino);
-            const std::optional<QString> failure
-                = failure_of([&] { flush_names(copy->folder.get(), copy->directory); });
+            const PendingCopy &copy = *folders[i].copy;
+            const std::optional<QString> failure = failure_of([&] { flush_names(copy.folder.get(), copy.directory); });
             if (failure)
-                fail_copies_in(st, *failure);
+                fail_copies_in(folders[i], *failure);
         }
     }
 
-    void fail_copies_in(const struct stat &folder, const QString &failure)
+    void fail_copies_in(const Folder &folder, const QString &failure)
     {
-        for (Entry &entry : entries) {
+        for (Entry &entry : named) {
             struct stat st;
-            if (entry.copy && fstat(entry.copy->folder.get(), &st) == 0 && st.st_dev == folder.st_dev
-                && st.st_ino == folder.st_ino)
+            if (entry.copy && fstat(entry.copy->folder.get(), &st) == 0 && st.st_dev == folder.device
+                && st.st_ino == folder.inode)
                 entry.line = error_line(entry.copy->path, failure);
         }
     }
@@ -252,7 +276,9 @@ private:
     ConverterApp &window;
     const std::size_t most_pending;
     std::vector<Entry> entries;
+    std::vector<Entry> named;   // the group before, whose names wait for the next flush
     std::size_t pending_bytes = 0;
+    std::size_t pending_copies = 0;
 };
 
 } // namespace

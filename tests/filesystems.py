@@ -18,6 +18,7 @@ import errno
 import fcntl
 import os
 import re
+import resource
 import shutil
 import signal
 import struct
@@ -102,9 +103,12 @@ def entries(folder):
 started = []
 
 
-def start_converting(helper, *paths):
+def start_converting(helper, *paths, open_files=None):
+    """open_files: a limit on the converter's open files, which bounds how
+    many copies it holds open at once."""
+    limit = (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))) if open_files else None
     started.append(subprocess.Popen([helper, *paths], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen")))
+                                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), preexec_fn=limit))
     return started[-1]
 
 
@@ -123,8 +127,8 @@ def log_of(process):
     return [line for line in out.decode().splitlines() if line and not line.startswith("ドロップ: ")]
 
 
-def convert(helper, *paths):
-    return log_of(start_converting(helper, *paths))
+def convert(helper, *paths, open_files=None):
+    return log_of(start_converting(helper, *paths, open_files=open_files))
 
 
 def output_of(process, folder, inputs):
@@ -294,25 +298,33 @@ def leased_input_converts_after_the_break(fs, helper, folder):
 
 def power_cut_keeps_every_named_copy(fs, helper, folder):
     """Cut off as a power cut would be (the journal not written out) at once
-    after the run, and in the middle of one: every copy logged is there whole,
-    and no name stands for less than its whole copy."""
+    after the run, also one that names its copies a few at a time, and in the
+    middle of one: every copy logged is there whole, and no name stands for
+    less than its whole copy."""
     if not fs.can_cut_power:
         fs.seen["power cut"] = "not tried"
         return
     inputs = [f"{folder}/{i}.txt" for i in range(40)]
     for path in inputs:
         write_file(path, SHIFT_JIS_TEXT * 2000)
-    os.sync()
-    log = convert(helper, *inputs)
-    fs.cut_power()
-    check(len(log) == len(inputs) and all(line.startswith("変換: ") for line in log), f"logged {log}")
-    missing = [path for path in inputs
-               if not os.path.exists(copy_of(path)) or read_file(copy_of(path)) != UTF8_TEXT * 2000]
-    check(not missing, f"after a power cut at 「完了」 {len(missing)} of {len(inputs)} copies are missing or short")
-
-    for path in os.listdir(folder):
-        if path.startswith("変換後-"):
-            os.unlink(f"{folder}/{path}")
+    absent = f"{folder}/absent.txt"
+    # Held to 80 open files, the converter writes its copies a few at a time,
+    # and the names of each few reach the disk with the flush of the next.
+    for open_files in (None, 80):
+        os.sync()
+        log = convert(helper, *inputs[:17], absent, *inputs[17:], open_files=open_files)
+        fs.cut_power()
+        expected = [f"変換: {path} (" for path in inputs[:17]] + [f"スキップ（存在しないかファイルでない）: {absent}"] \
+            + [f"変換: {path} (" for path in inputs[17:]]
+        check(len(log) == len(expected) and all(line.startswith(e) for line, e in zip(log, expected)),
+              f"logged {log}")
+        missing = [path for path in inputs
+                   if not os.path.exists(copy_of(path)) or read_file(copy_of(path)) != UTF8_TEXT * 2000]
+        check(not missing, f"after a power cut at 「完了」 {len(missing)} of {len(inputs)} copies are missing or short"
+              f" ({open_files or 'any number of'} open files)")
+        for path in os.listdir(folder):
+            if path.startswith("変換後-"):
+                os.unlink(f"{folder}/{path}")
     os.sync()
     process = start_converting(helper, *(inputs * 5))
     time.sleep(0.3)

@@ -23,6 +23,18 @@ constexpr std::size_t direct_write_size = 64 * 1024;
 constexpr off_t write_back_step = off_t(8) << 20;
 constexpr long fuse_super_magic = 0x65735546;
 
+// The buffer of the last copy written, kept for the next one: the copies of a
+// group that wait to be named would otherwise each hold a megabyte, and
+// memory fresh from the system for every copy costs more than writing it.
+std::unique_ptr<char[]> spare_buffer;
+
+std::unique_ptr<char[]> take_buffer()
+{
+    if (spare_buffer)
+        return std::move(spare_buffer);
+    return std::unique_ptr<char[]>(new char[output_buffer_size]);
+}
+
 // A file-size limit (ulimit -f) is then a failed write of the file that
 // passes it, EFBIG, rather than a signal that ends the whole run.
 void refuse_oversize_writes_without_signal()
@@ -130,7 +142,7 @@ OutputFile OutputFile::create(int folder, Access access, const std::string &show
 {
     refuse_oversize_writes_without_signal();
     // Taken before the file is made, so that running out of memory leaves none.
-    std::unique_ptr<char[]> buffer(new char[output_buffer_size]);
+    std::unique_ptr<char[]> buffer = take_buffer();
     std::string temporary;
     std::optional<Descriptor> file = open_unnamed(folder, access.mode, shown_path);
     if (!file)
@@ -150,6 +162,8 @@ void OutputFile::write(const char *data, std::size_t size)
         write_all(file.get(), data, size);
         written += off_t(size);
     } else {
+        if (!buffer)
+            buffer = take_buffer();
         std::memcpy(buffer.get() + used, data, size);
         used += size;
     }
@@ -167,6 +181,8 @@ void OutputFile::flush_buffer()
 void OutputFile::finish_writing()
 {
     flush_buffer();
+    if (buffer && !spare_buffer)
+        spare_buffer = std::move(buffer);
     // A small copy is written back with the others of its group, which costs less.
     if (written - written_back < write_back_step / 8)
         return;
@@ -184,7 +200,7 @@ void OutputFile::flush_to_disk()
     on_disk = true;
 }
 
-void OutputFile::flush_together(const std::vector<OutputFile *> &copies)
+std::vector<bool> OutputFile::flush_together(const std::vector<OutputFile *> &copies, const std::vector<int> &folders)
 {
     std::vector<std::pair<dev_t, bool>> flushed;   // a file system, and whether it reported no error
     for (OutputFile *copy : copies) {
@@ -198,6 +214,13 @@ void OutputFile::flush_together(const std::vector<OutputFile *> &copies)
         }
         copy->on_disk = seen->second && copy->used == 0;
     }
+    std::vector<bool> names_on_disk;
+    for (const int folder : folders) {
+        struct stat st;
+        names_on_disk.push_back(fstat(folder, &st) == 0
+                                && std::find(flushed.begin(), flushed.end(), std::make_pair(st.st_dev, true)) != flushed.end());
+    }
+    return names_on_disk;
 }
 
 bool OutputFile::name_as(const std::string &target, const std::string &shown_path)

@@ -33,7 +33,8 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     void write(const char *data, std::size_t size);
-    // Writes out what is buffered and has the system start writing it to the disk.
+    // Writes out what is buffered, passing the buffer on to the next copy, and
+    // has the system start writing it to the disk.
     void finish_writing();
     // Waits until the file's data is on the disk, unless a flush of its
     // whole file system has just put it there. Throws OsError without a path.
@@ -48,8 +49,10 @@ public:
     // Waits until the data of all of copies is on the disk, a whole file
     // system at a time, which costs far less than one copy at a time. A copy
     // whose file system reports no error is then on the disk; the others'
-    // own flush_to_disk() finds out which of them failed.
-    static void flush_together(const std::vector<OutputFile *> &copies);
+    // own flush_to_disk() finds out which of them failed. The same flush puts
+    // the names given so far in the open folders on the disk where they are
+    // on a file system of those copies: returns for each folder whether it did.
+    static std::vector<bool> flush_together(const std::vector<OutputFile *> &copies, const std::vector<int> &folders);
 
 private:
     OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer);
