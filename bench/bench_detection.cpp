@@ -24,13 +24,6 @@
 
 namespace {
 
-class StringSink : public ByteSink
-{
-public:
-    void write(const char *data, std::size_t size) override { text.append(data, size); }
-    std::string text;
-};
-
 std::string decoded(const std::string &label, const std::string &bytes)
 {
     StringSink sink;

@@ -8,13 +8,6 @@
 
 namespace {
 
-class StringSink : public ByteSink
-{
-public:
-    void write(const char *data, std::size_t size) override { text.append(data, size); }
-    std::string text;
-};
-
 QByteArray decoded(const QByteArray &name, const QByteArray &input)
 {
     StringSink sink;

@@ -10,13 +10,6 @@
 
 namespace {
 
-class StringSink : public ByteSink
-{
-public:
-    void write(const char *data, std::size_t size) override { text.append(data, size); }
-    std::string text;
-};
-
 // A literal with all its bytes.
 template <std::size_t N>
 QByteArray bytes(const char (&literal)[N])

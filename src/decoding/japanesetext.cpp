@@ -74,13 +74,6 @@ Place jis0212_place(int row)
     return row >= 83 ? Place::Extension : Place::Jis;
 }
 
-class StringSink : public ByteSink
-{
-public:
-    void write(const char *data, std::size_t size) override { text.append(data, size); }
-    std::string text;
-};
-
 // The code point of text that holds exactly one character, else 0.
 char32_t single_character(std::string_view text)
 {

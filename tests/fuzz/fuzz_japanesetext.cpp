@@ -14,13 +14,6 @@
 
 namespace {
 
-class StringSink : public ByteSink
-{
-public:
-    void write(const char *data, std::size_t size) override { text.append(data, size); }
-    std::string text;
-};
-
 void check_reads_whole(const char *encoding, std::string_view bytes)
 {
     if (!encoding)
