@@ -493,6 +493,12 @@ def check_accessible_names(screen):
     check(screen.window().getRole() != screen.atspi.ROLE_FILLER, "the window is not exposed as a filler")
 
 
+# Qt's bridge shifts these positions; the program answers them in front of the
+# bridge, which it finds by the bridge's private connection name and path.
+BRIDGE_HINT = (" (if every object is off, the program no longer finds Qt's AT-SPI bridge on the connection"
+               " \"a11y\" at /org/a11y/atspi/accessible: see src/atspibridge.cpp)")
+
+
 def check_window_coordinates(screen):
     """Magnifiers and Orca's mouse review place objects within their window;
     on Wayland those are the only positions there are."""
@@ -502,9 +508,9 @@ def check_window_coordinates(screen):
         e = screen.extents(node)
         r = node.queryComponent().getExtents(screen.atspi.WINDOW_COORDS)
         check((r.x, r.y, r.width, r.height) == (e.x - w.x, e.y - w.y, e.width, e.height),
-              "%s lies at (%d, %d, %d, %d) within the window, where it is on the desk (%d, %d, %d, %d)"
+              "%s lies at (%d, %d, %d, %d) within the window, where it is on the desk (%d, %d, %d, %d)%s"
               % (node.name or node.getRoleName(), r.x, r.y, r.width, r.height, e.x - w.x, e.y - w.y, e.width,
-                 e.height))
+                 e.height, BRIDGE_HINT))
 
 
 def focus_by_tab(desk, screen, node, what):
