@@ -43,6 +43,9 @@ ENCODERS = {
 C1 = "".join(map(chr, range(0x80, 0xA0)))
 # JIS X 0208 cells that code page 932 maps to other characters (〜 to ～ U+FF5E, and so on).
 JIS_AS_CP932 = "\u301c\u2016\u2212\u00a2\u00a3\u00ac"
+# Python's GB2312 has ― U+2015 and ・ U+30FB where GB18030 has — U+2014 and
+# · U+00B7; we read GB2312 as GB18030 does in every encoding that holds it.
+GB2312_AS_GB18030 = "\u2015\u30fb"
 # GB18030-2022 took 18 characters out of private use (vertical forms and
 # ideographic components): their two-byte codes, which Python's 2000-edition
 # codec still writes for the private-use code points, decode to the standard
@@ -71,7 +74,8 @@ DIFFERENCES = {
     "EUC-KR": [(korean_jamo_sequence, "KS X 1001 annex 3 jamo sequences decode as jamo")],
     "BIG5": [(lambda c: c.encode("cp950")[:1] in (b"\xc6", b"\xc7", b"\xc8") and len(c.encode("cp950")) == 2,
               "Python's cp950 has the ETEN kana and Cyrillic in 0xC6A1-0xC8FE; Windows has private-use characters there")],
-    "HZ-GB-2312": [("\u2015\u30fb", "GB2312 0xA1AA and 0xA1A4 as ICU maps them (— U+2014, · U+00B7)")],
+    "HZ-GB-2312": [(GB2312_AS_GB18030, "GB2312 0xA1AA and 0xA1A4 as GB18030 maps them (— U+2014, · U+00B7)")],
+    "ISO-2022-CN": [(GB2312_AS_GB18030, "GB2312 0xA1AA and 0xA1A4 as GB18030 maps them (— U+2014, · U+00B7)")],
     "ISO-8859-1": [(C1, "0x80-0x9F are Windows-1252's punctuation, as such files carry")],
     "ISO-8859-9": [(C1, "0x80-0x9F are Windows-1254's punctuation")],
     "ISO-8859-11": [(C1, "0x80-0x9F are Windows-874's punctuation")],
@@ -120,7 +124,7 @@ def iconv_round_trip(name, chars):
 
 # ISO-2022-CN-EXT is written here rather than by glibc, whose encoder writes
 # SS3 twice in a row and, since 2.41, loses most characters in its own round
-# trip. GB2312 comes from Python's codec and CNS 11643 from glibc's EUC-TW, so
+# trip. A designation takes effect at once, also while shifted out. GB2312 comes from Python's codec and CNS 11643 from glibc's EUC-TW, so
 # the characters checked do not depend on either library's ISO-2022 code.
 GB2312_IN_G1 = b"\x1b$)A"
 CNS_PLANE_1_IN_G1 = b"\x1b$)G"
@@ -170,9 +174,6 @@ def encode_iso_2022_cn(text):
         if designated.get(shift) != designation:
             out += designation
             designated[shift] = designation
-            # glibc's decoder, which reads this encoding for us, takes a new G1
-            # set in only at the next SO, so one is written again.
-            shifted = shifted and shift != SO
         if shift == SO:
             if not shifted:
                 out += SO

@@ -1,0 +1,93 @@
+#include "hz.h"
+#include "charsets94.h"
+#include "fastpaths.h"
+#include "utf8output.h"
+
+#include <cstring>
+
+// HZ is ASCII, where "~~" is a tilde, "~" and a line break is nothing (it
+// wraps a long line) and "~{" shifts into GB mode: GB2312 pairs of 7-bit
+// bytes, until "~}". As the RFC asks, a line break changes no mode. A "~{"
+// in GB mode, which some writers repeat, changes nothing either.
+//
+// A pair of bytes 0x21-0x7D and 0x21-0x7E that GB2312 has no character for is
+// one U+FFFD; any other byte that breaks the form is one U+FFFD and the text
+// starts anew after it, so that no character, ASCII byte or line break is
+// lost. Where a byte and "~}" follow one another in GB mode, the byte is the
+// odd one and "~}" ends the mode: no conforming text has a pair ending in "~"
+// followed by "}".
+
+namespace {
+
+bool in_range(unsigned char byte, unsigned char low, unsigned char high)
+{
+    return byte >= low && byte <= high;
+}
+
+const unsigned char *tilde_free_ascii_run_end(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char *const run_end = ascii_run_end(p, end);
+    const void *const tilde = std::memchr(p, '~', std::size_t(run_end - p));
+    return tilde ? static_cast<const unsigned char *>(tilde) : run_end;
+}
+
+char *copy(char *t, const Utf8Bytes &character)
+{
+    std::memcpy(t, character.bytes, 4);
+    return t + character.size;
+}
+
+class HzDecoder : public Decoder
+{
+public:
+    void decode(std::string_view input, ByteSink &sink) override
+    {
+        const Charset94 gb = gb2312();
+        const Utf8Bytes fffd = utf8_bytes(0xFFFD);
+        Utf8Output out(sink);
+        char *t = out.start();
+        bool gb_mode = false;
+        auto p = reinterpret_cast<const unsigned char *>(input.data());
+        const auto end = p + input.size();
+        while (p < end) {
+            if (!gb_mode) {
+                const unsigned char *const run_end = tilde_free_ascii_run_end(p, end);
+                if (run_end != p) {
+                    t = out.copy_run(t, p, run_end);
+                    p = run_end;
+                    continue;
+                }
+            } else {
+                while (end - p >= 2 && in_range(p[0], 0x21, 0x7D) && in_range(p[1], 0x21, 0x7E)
+                       && !(p[1] == '~' && end - p >= 3 && p[2] == '}')) {
+                    t = out.make_room(copy(t, gb[charset94_cell(p[0], p[1])]));
+                    p += 2;
+                }
+                if (p == end)
+                    break;
+            }
+            const unsigned char byte = *p++;
+            const unsigned char next = p < end ? *p : 0;
+            if (byte == '~' && (next == '{' || (gb_mode ? next == '}' : next == '\n'))) {
+                gb_mode = next == '{';
+                ++p;
+            } else if (byte == '~' && next == '~' && !gb_mode) {
+                *t++ = '~';
+                ++p;
+            } else if (byte == '~' || byte >= 0x80 || (gb_mode && byte > 0x20 && byte < 0x7F)) {
+                t = copy(t, fffd);
+            } else {
+                *t++ = char(byte);
+            }
+            t = out.make_room(t);
+        }
+        out.finish(t);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Decoder> make_hz_decoder()
+{
+    return std::make_unique<HzDecoder>();
+}
