@@ -143,8 +143,8 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("\uFFFDb");
     QTest::newRow("hz-line-break-in-gb") << QByteArray("HZ-GB-2312") << bytes("~{0!\n0!\r\n0~}")
                          << bytes("啊\n啊\r\n\uFFFD");
-    QTest::newRow("hz-repeated-shift") << QByteArray("HZ-GB-2312") << bytes("~{0!~{0!~}")
-                         << bytes("啊啊");
+    QTest::newRow("hz-ascii-escapes-in-gb") << QByteArray("HZ-GB-2312") << bytes("~{0!~{0!~~0!~\n0!~}")
+                         << bytes("啊啊~啊啊");
     QTest::newRow("hz-gb2312-as-gb18030") << QByteArray("HZ-GB-2312") << bytes("~{!*!$~}")
                          << bytes("\u2014\u00B7");
     QTest::newRow("ibm852") << QByteArray("IBM852") << bytes("\x9d\xa2\x64\xab\x20\xbe\xa2\x88\x86")

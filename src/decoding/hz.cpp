@@ -7,8 +7,9 @@
 
 // HZ is ASCII, where "~~" is a tilde, "~" and a line break is nothing (it
 // wraps a long line) and "~{" shifts into GB mode: GB2312 pairs of 7-bit
-// bytes, until "~}". As the RFC asks, a line break changes no mode. A "~{"
-// in GB mode, which some writers repeat, changes nothing either.
+// bytes, until "~}". As the RFC asks, a line break changes no mode. The
+// escapes of ASCII mode mean the same in GB mode, where some writers put them
+// and no pair can start with "~".
 //
 // A pair of bytes 0x21-0x7D and 0x21-0x7E that GB2312 has no character for is
 // one U+FFFD; any other byte that breaks the form is one U+FFFD and the text
@@ -68,10 +69,10 @@ public:
             }
             const unsigned char byte = *p++;
             const unsigned char next = p < end ? *p : 0;
-            if (byte == '~' && (next == '{' || (gb_mode ? next == '}' : next == '\n'))) {
-                gb_mode = next == '{';
+            if (byte == '~' && (next == '{' || next == '\n' || (next == '}' && gb_mode))) {
+                gb_mode = next == '{' || (next == '\n' && gb_mode);
                 ++p;
-            } else if (byte == '~' && next == '~' && !gb_mode) {
+            } else if (byte == '~' && next == '~') {
                 *t++ = '~';
                 ++p;
             } else if (byte == '~' || byte >= 0x80 || (gb_mode && byte > 0x20 && byte < 0x7F)) {
