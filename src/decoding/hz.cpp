@@ -3,6 +3,7 @@
 #include "fastpaths.h"
 #include "utf8output.h"
 
+#include <algorithm>
 #include <cstring>
 
 // HZ is ASCII, where "~~" is a tilde, "~" and a line break is nothing (it
@@ -25,11 +26,23 @@ bool in_range(unsigned char byte, unsigned char low, unsigned char high)
     return byte >= low && byte <= high;
 }
 
+// HZ is all ASCII, so the run is looked for in windows that double as it
+// goes on: the work stays in proportion to the run, however far the next
+// tilde or 8-bit byte lies.
 const unsigned char *tilde_free_ascii_run_end(const unsigned char *p, const unsigned char *end)
 {
-    const unsigned char *const run_end = ascii_run_end(p, end);
-    const void *const tilde = std::memchr(p, '~', std::size_t(run_end - p));
-    return tilde ? static_cast<const unsigned char *>(tilde) : run_end;
+    std::size_t window = 64;
+    while (p < end) {
+        const unsigned char *const limit = p + std::min(window, std::size_t(end - p));
+        const unsigned char *const run_end = ascii_run_end(p, limit);
+        if (const void *const tilde = std::memchr(p, '~', std::size_t(run_end - p)))
+            return static_cast<const unsigned char *>(tilde);
+        if (run_end != limit)
+            return run_end;
+        p = limit;
+        window *= 2;
+    }
+    return end;
 }
 
 char *copy(char *t, const Utf8Bytes &character)
