@@ -4,7 +4,6 @@
 #include "utf8output.h"
 
 #include <array>
-#include <cstring>
 
 // ASCII, plane 1 as pairs of bytes 0xA1-0xFE, and 0x8E, a plane byte
 // 0xA1-0xB0 (planes 1 to 16) and such a pair. A well-formed code the plane
@@ -16,20 +15,9 @@ namespace {
 
 constexpr unsigned char single_shift_2 = 0x8E;
 
-bool in_range(unsigned char byte, unsigned char low, unsigned char high)
-{
-    return byte >= low && byte <= high;
-}
-
 bool in_pair(unsigned char byte)
 {
     return in_range(byte, 0xA1, 0xFE);
-}
-
-char *copy(char *t, const Utf8Bytes &character)
-{
-    std::memcpy(t, character.bytes, 4);
-    return t + character.size;
 }
 
 class EucTwDecoder : public Decoder

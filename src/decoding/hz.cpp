@@ -21,11 +21,6 @@
 
 namespace {
 
-bool in_range(unsigned char byte, unsigned char low, unsigned char high)
-{
-    return byte >= low && byte <= high;
-}
-
 // HZ is all ASCII, so the run is looked for in windows that double as it
 // goes on: the work stays in proportion to the run, however far the next
 // tilde or 8-bit byte lies.
@@ -43,12 +38,6 @@ const unsigned char *tilde_free_ascii_run_end(const unsigned char *p, const unsi
         window *= 2;
     }
     return end;
-}
-
-char *copy(char *t, const Utf8Bytes &character)
-{
-    std::memcpy(t, character.bytes, 4);
-    return t + character.size;
 }
 
 class HzDecoder : public Decoder

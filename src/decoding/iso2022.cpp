@@ -4,7 +4,6 @@
 #include "utf8output.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +29,7 @@ constexpr unsigned char shift_in = 0x0F;
 
 bool in_set(unsigned char byte)
 {
-    return byte >= 0x21 && byte <= 0x7E;
+    return in_range(byte, 0x21, 0x7E);
 }
 
 using CharsetGetter = Charset94 (*)();
@@ -70,12 +69,6 @@ const Variant iso_2022_kr{
     {nullptr, ks_x_1001, nullptr, nullptr},
     false,
 };
-
-char *copy(char *t, const Utf8Bytes &character)
-{
-    std::memcpy(t, character.bytes, 4);
-    return t + character.size;
-}
 
 class Iso2022Decoder : public Decoder
 {
