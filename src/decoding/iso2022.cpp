@@ -3,7 +3,9 @@
 #include "fastpaths.h"
 #include "utf8output.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +32,12 @@ constexpr unsigned char shift_in = 0x0F;
 bool in_set(unsigned char byte)
 {
     return in_range(byte, 0x21, 0x7E);
+}
+
+// ASCII that no shift or escape interrupts.
+bool is_plain_ascii(unsigned char byte)
+{
+    return byte < 0x80 && byte != esc && byte != shift_out && byte != shift_in;
 }
 
 using CharsetGetter = Charset94 (*)();
@@ -88,10 +96,20 @@ public:
         const auto end = p + input.size();
         while (p < end) {
             if (!shifted) {
-                const unsigned char *const run_end = unshifted_ascii_run_end(p, end);
-                if (run_end != p) {
+                // The few bytes between two shifts (a space, a mark) are written
+                // here, as a call and a block copy would cost more; a longer run
+                // is copied in blocks.
+                const unsigned char *const short_end = p + std::min(end - p, std::ptrdiff_t(out.room(t)));
+                const unsigned char *const start = p;
+                while (p < short_end && p - start < 8 && is_plain_ascii(*p))
+                    *t++ = char(*p++);
+                if (p - start == 8) {
+                    const unsigned char *const run_end = unshifted_ascii_run_end(p, end);
                     t = out.copy_run(t, p, run_end);
                     p = run_end;
+                }
+                if (p != start) {
+                    t = out.make_room(t);
                     continue;
                 }
             } else {
