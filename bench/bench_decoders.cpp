@@ -4,11 +4,14 @@
 //
 //   bench_decoders ROUNDS NAME FILE [OUTPUT]
 //
-// NAME is a name of the decoder table. Prints the best round's seconds and
+// NAME is a name of the decoder table, or iconv:NAME or icu:NAME for glibc's or
+// ICU's converter of that name streamed as the decoders of names outside the
+// table are, to compare with. Prints the best round's seconds and
 // the UTF-8 bytes of one round; with OUTPUT, also writes the UTF-8 there once,
 // outside the timing, so that the outputs can be compared.
 
 #include "decoding/bytesink.h"
+#include "decoding/converters.h"
 #include "decoding/encodings.h"
 
 #include <ctime>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -61,6 +65,17 @@ std::string read_file(const char *path)
     return data;
 }
 
+std::unique_ptr<Decoder> decoder_named(std::string_view name)
+{
+    for (const std::string_view library : {"iconv:", "icu:"}) {
+        if (name.substr(0, library.size()) == library) {
+            const std::string converter(name.substr(library.size()));
+            return library == "iconv:" ? make_iconv_decoder(converter.c_str()) : make_icu_decoder(converter.c_str());
+        }
+    }
+    return make_decoder(std::string(name));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -71,7 +86,7 @@ int main(int argc, char *argv[])
     }
     const int rounds = std::atoi(argv[1]);
     const std::string input = read_file(argv[3]);
-    const std::unique_ptr<Decoder> decoder = make_decoder(argv[2]);
+    const std::unique_ptr<Decoder> decoder = decoder_named(argv[2]);
     if (argc == 5) {
         std::FILE *file = std::fopen(argv[4], "wb");
         if (!file) {

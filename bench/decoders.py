@@ -6,6 +6,9 @@ For each family, the sample text in that language is written in the encoding
 repeated to MIB mebibytes, and decoded by bench_decoders and by
 bench-encoding-rs in turns, ROUNDS rounds in each process and two processes a
 side; the best CPU time counts. The outputs of both are compared byte for byte.
+Then the same for the encodings encoding_rs lacks, beside the glibc or ICU
+converter that decoded them before they had decoders of ours, on text written
+by the differential check's encoders.
 
     decoders.py BENCH_DECODERS BENCH_ENCODING_RS SAMPLE_DIR WORKDIR MIB [ROUNDS]
 """
@@ -30,6 +33,28 @@ FAMILIES = [
 ]
 
 
+# Row label, our table's name, the converter to compare with, sample, the
+# differential check's encoder for the name.
+STREAM_FAMILIES = [
+    ("ISO-2022-CN", "ISO-2022-CN", "iconv:ISO-2022-CN-EXT", "zh"),
+    ("ISO-2022-KR", "ISO-2022-KR", "iconv:ISO-2022-KR", "ko"),
+    ("HZ-GB-2312", "HZ-GB-2312", "icu:HZ", "zh"),
+    ("EUC-TW", "EUC-TW", "iconv:EUC-TW", "zh"),
+]
+
+
+def checks_encoding(sample_dir, sample, name):
+    """The sample as the differential check writes it in the name's encoding,
+    with ? for what the encoding lacks."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+    import differential
+    with open(os.path.join(sample_dir, "sample-%s.txt" % sample), encoding="utf-8") as f:
+        text = f.read()
+    encoder = differential.ENCODERS[name]
+    known = set(differential.repertoire(encoder))
+    return differential.encode(encoder, "".join(c if c in known or c == "\n" else "?" for c in text))
+
+
 def encoded_sample(sample_dir, sample, iconv_name):
     path = os.path.join(sample_dir, "sample-%s.txt" % sample)
     with open(path, "rb") as f:
@@ -52,6 +77,21 @@ def timed(command):
     return float(out[0])
 
 
+def compare(path, label, ours, name, peer, peer_name, rounds):
+    """Times both in turns and prints the table's row."""
+    out_ours, out_peer = path + ".ours", path + ".peer"
+    best_ours = timed([ours, rounds, name, path, out_ours])
+    best_peer = timed([peer, rounds, peer_name, path, out_peer])
+    best_ours = min(best_ours, timed([ours, rounds, name, path]))
+    best_peer = min(best_peer, timed([peer, rounds, peer_name, path]))
+    same = "same" if filecmp.cmp(out_ours, out_peer, shallow=False) else "differs"
+    os.remove(out_ours)
+    os.remove(out_peer)
+    size = os.path.getsize(path) / 1e6
+    print("| %s | %.3f | %.0f | %.3f | %.0f | %.2f | %s |" % (
+        label, best_ours, size / best_ours, best_peer, size / best_peer, best_peer / best_ours, same), flush=True)
+
+
 def main():
     ours, peer, sample_dir, workdir, mib = sys.argv[1:6]
     rounds = sys.argv[6] if len(sys.argv) > 6 else "3"
@@ -63,17 +103,14 @@ def main():
     print("|---|---:|---:|---:|---:|---:|---|")
     for label, name, rs_label, sample, iconv_name, mark in FAMILIES:
         path = make_input(workdir, label, encoded_sample(sample_dir, sample, iconv_name), mark, mib)
-        out_ours, out_peer = path + ".ours", path + ".encoding_rs"
-        best_ours = timed([ours, rounds, name, path, out_ours])
-        best_peer = timed([peer, rounds, rs_label, path, out_peer])
-        best_ours = min(best_ours, timed([ours, rounds, name, path]))
-        best_peer = min(best_peer, timed([peer, rounds, rs_label, path]))
-        same = "same" if filecmp.cmp(out_ours, out_peer, shallow=False) else "differs"
-        os.remove(out_ours)
-        os.remove(out_peer)
-        size = os.path.getsize(path) / 1e6
-        print("| %s | %.3f | %.0f | %.3f | %.0f | %.2f | %s |" % (
-            label, best_ours, size / best_ours, best_peer, size / best_peer, best_peer / best_ours, same), flush=True)
+        compare(path, label, ours, name, peer, rs_label, rounds)
+    print("\nThe encodings encoding_rs lacks, beside the converter that decoded them before;")
+    print("ratio: pernora's speed / the converter's\n")
+    print("| encoding | pernora s | pernora MB/s | converter s | converter MB/s | ratio | output |")
+    print("|---|---:|---:|---:|---:|---:|---|")
+    for label, name, converter, sample in STREAM_FAMILIES:
+        path = make_input(workdir, label, checks_encoding(sample_dir, sample, name), b"", mib)
+        compare(path, "%s (%s)" % (label, converter), ours, name, ours, converter, rounds)
 
 
 if __name__ == "__main__":

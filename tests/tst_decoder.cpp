@@ -35,6 +35,8 @@ private slots:
     void decodes_unicode_exactly();
     void keeps_controls_as_themselves_data();
     void keeps_controls_as_themselves();
+    void decodes_other_names_through_iconv_data();
+    void decodes_other_names_through_iconv();
     void refuses_unknown_names();
     void decodes_across_internal_pieces_data();
     void decodes_across_internal_pieces();
@@ -86,6 +88,15 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("각\uFFFDA");
     QTest::newRow("euc-tw") << QByteArray("EUC-TW") << bytes("\xc4\xe3\xc5\xc6")
                          << bytes("中文");
+    QTest::newRow("euc-tw-planes") << QByteArray("EUC-TW") << bytes("\x8e\xa1\xc4\xe3\x8e\xa2\xa1\xa1\x8e\xa3\xa1\xa1\x8e\xa7\xa1\xa1")
+                         << bytes("中乂丨\U00020055");
+    // A well-formed code with no character is one U+FFFD, and invents none after it.
+    QTest::newRow("euc-tw-unassigned-four-bytes") << QByteArray("EUC-TW") << bytes("A\x8e\xa8\xa1\xa1" "B\x8e\xa3\xf2\xc4\x8e\xb0\xfe\xfe")
+                         << bytes("A\uFFFDB\uFFFD\uFFFD");
+    QTest::newRow("euc-tw-unassigned-pair") << QByteArray("EUC-TW") << bytes("\xfe\xfe\xc4\xe3")
+                         << bytes("\uFFFD中");
+    QTest::newRow("euc-tw-broken-codes-keep-ascii") << QByteArray("EUC-TW") << bytes("\x8e" "a\x8e\xa2" "b\x8e\xa2\xa1" "c\xc4" "d\x8e\xa2\xa1")
+                         << bytes("\uFFFD" "a\uFFFD" "b\uFFFD" "c\uFFFD" "d\uFFFD");
     QTest::newRow("gb18030") << QByteArray("GB18030") << bytes("\xd6\xd0\xce\xc4\xbc\xf2\xcc\xe5\xa2\xe3\x94\x39\xfc\x36\xa8\xa6")
                          << bytes("中文简体€😀é");
     QTest::newRow("gb18030-truncated") << QByteArray("GB18030") << bytes("\xd6\xd0\x81\x30")
@@ -94,8 +105,9 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("中\uFFFD");
     QTest::newRow("gb18030-broken-four-bytes-keep-ascii") << QByteArray("GB18030") << bytes("\x81\x30\x61\x81\x30\x81\x0a")
                          << bytes("\uFFFD" "0a\uFFFD" "0\uFFFD\x0a");
+    // 0x80 is the euro sign, as code page 936 (Windows' GBK) has it.
     QTest::newRow("gb18030-single-80-ff") << QByteArray("GB18030") << bytes("\x80\xff")
-                         << bytes("\uFFFD\uFFFD");
+                         << bytes("€\uFFFD");
     QTest::newRow("gb18030-supplementary-planes") << QByteArray("GB18030") << bytes("\x90\x30\x81\x30\xe3\x32\x9a\x35")
                          << bytes("\U00010000\U0010FFFF");
     QTest::newRow("gb18030-unassigned-four-bytes") << QByteArray("GB18030") << bytes("\x84\x31\xa5\x30\xe3\x32\x9a\x36\xfe\x39\xfe\x39")
@@ -118,6 +130,23 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("\u3000\u3000");
     QTest::newRow("hz") << QByteArray("HZ-GB-2312") << bytes("\x7e\x7b\x56\x50\x4e\x44\x7e\x7d\x20\x74\x65\x78\x74")
                          << bytes("中文 text");
+    // RFC 1843: "~" and a line break wrap a long line; empty and adjacent GB runs.
+    QTest::newRow("hz-line-continuation") << QByteArray("HZ-GB-2312") << bytes("~{R;~}~\n~{R;~}")
+                         << bytes("一一");
+    QTest::newRow("hz-adjacent-and-empty-gb") << QByteArray("HZ-GB-2312") << bytes("~{R;~}~{R;~}~{~}~~")
+                         << bytes("一一~");
+    QTest::newRow("hz-outside-gb2312") << QByteArray("HZ-GB-2312") << bytes("~{*!\"!x!}~R;~}")
+                         << bytes("\uFFFD\uFFFD\uFFFD\uFFFD一");
+    QTest::newRow("hz-stray-tildes-kept") << QByteArray("HZ-GB-2312") << bytes("a~}b~x~")
+                         << bytes("a\uFFFD}b\uFFFDx\uFFFD");
+    QTest::newRow("hz-odd-byte-keeps-end-of-gb") << QByteArray("HZ-GB-2312") << bytes("~{R~}b")
+                         << bytes("\uFFFDb");
+    QTest::newRow("hz-line-break-in-gb") << QByteArray("HZ-GB-2312") << bytes("~{0!\n0!\r\n0~}")
+                         << bytes("啊\n啊\r\n\uFFFD");
+    QTest::newRow("hz-ascii-escapes-in-gb") << QByteArray("HZ-GB-2312") << bytes("~{0!~{0!~~0!~\n0!~}")
+                         << bytes("啊啊~啊啊");
+    QTest::newRow("hz-gb2312-as-gb18030") << QByteArray("HZ-GB-2312") << bytes("~{!*!$~}")
+                         << bytes("\u2014\u00B7");
     QTest::newRow("ibm852") << QByteArray("IBM852") << bytes("\x9d\xa2\x64\xab\x20\xbe\xa2\x88\x86")
                          << bytes("Łódź żółć");
     QTest::newRow("ibm855") << QByteArray("IBM855") << bytes("\xdd\xe1\xb7\xeb\xa8\xe5\x20\xd2\xb7\xe1")
@@ -134,6 +163,35 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("\uFFFD");
     QTest::newRow("iso-2022-cn-stray-so-in-text") << QByteArray("ISO-2022-CN") << bytes("\x41\x0e\x42\x43")
                          << bytes("A\uFFFDBC");
+    // A designation takes effect at once, also while shifted out.
+    QTest::newRow("iso-2022-cn-designation-while-shifted") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e" "3w\x1b$)GR{\x0f")
+                         << bytes("橱紇");
+    QTest::newRow("iso-2022-cn-designation-before-pair") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e\x1b$)GD!")
+                         << bytes("一");
+    QTest::newRow("iso-2022-cn-every-set") << QByteArray("ISO-2022-CN")
+                         << bytes("\x1b$)A\x0e" "0!\x1b$)G" "D!\x1b$)E" "0!\x0f\x1b$*H\x1bN!!\x1b$+I\x1bO!!\x1b$+M\x1bO!!")
+                         << bytes("啊一啊乂丨\U00020055");
+    // An unassigned code is one U+FFFD; the pairs after it keep their bytes.
+    QTest::newRow("iso-2022-cn-unassigned-gb2312") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e*!0!0!\x0f" "a")
+                         << bytes("\uFFFD啊啊a");
+    QTest::newRow("iso-2022-cn-unassigned-cns") << QByteArray("ISO-2022-CN") << bytes("\x1b$)G\x0e/!D!D!\x0f" "a")
+                         << bytes("\uFFFD一一a");
+    QTest::newRow("iso-2022-cn-unassigned-iso-ir-165") << QByteArray("ISO-2022-CN") << bytes("\x1b$)E\x0e+!0!0!\x0f" "a")
+                         << bytes("\uFFFD啊啊a");
+    QTest::newRow("iso-2022-cn-unassigned-single-shifted") << QByteArray("ISO-2022-CN") << bytes("\x1b$*H\x1bN~~ab\x1b$+I\x1bO~~cd")
+                         << bytes("\uFFFDab\uFFFDcd");
+    QTest::newRow("iso-2022-cn-broken-codes-keep-ascii") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e" "0\x0f" "a\x1bN! b\x1bO!!\x1bx\xb0")
+                         << bytes("\uFFFD" "a\uFFFD b\uFFFD\x1bx\uFFFD");
+    // Each line begins in ASCII.
+    QTest::newRow("iso-2022-cn-line-break-shifts-in") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e" "0!\n0!\x0f")
+                         << bytes("啊\n0!");
+    // What real files get wrong, read as meant: a designation from an earlier line, SS2 with none.
+    QTest::newRow("iso-2022-cn-designation-kept-across-lines") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e" "0!\r\n\x0e" "0!\x0f")
+                         << bytes("啊\r\n啊");
+    QTest::newRow("iso-2022-cn-ss2-undesignated") << QByteArray("ISO-2022-CN") << bytes("\x1bN!!")
+                         << bytes("乂");
+    QTest::newRow("iso-2022-cn-gb2312-as-gb18030") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e!*!$\x1b$)E!*!$\x0f")
+                         << bytes("\u2014\u00B7\u2014\u00B7");
     QTest::newRow("iso-2022-jp") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x46\x7c\x4b\x5c\x38\x6c\x1b\x28\x42\x20\x61\x62\x63")
                          << bytes("日本語 abc");
     QTest::newRow("iso-2022-jp-cp932-row13") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x2d\x21\x2d\x35\x1b\x28\x42")
@@ -156,6 +214,12 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("한국어");
     QTest::newRow("iso-2022-kr-ascii-outside-so") << QByteArray("ISO-2022-KR") << bytes("\x1b\x24\x29\x43" "C:\\dir\\file")
                          << bytes("C:\\dir\\file");
+    QTest::newRow("iso-2022-kr-unassigned-pair") << QByteArray("ISO-2022-KR") << bytes("\x1b$)C\x0e\"i0!0!\x0f")
+                         << bytes("\uFFFD가가");
+    QTest::newRow("iso-2022-kr-line-break-shifts-in") << QByteArray("ISO-2022-KR") << bytes("\x1b$)C\x0e" "0!\n0!")
+                         << bytes("가\n0!");
+    QTest::newRow("iso-2022-kr-no-header") << QByteArray("ISO-2022-KR") << bytes("\x0e" "0!\x0f" "a\x1bN")
+                         << bytes("가a\x1bN");
     QTest::newRow("iso-8859-1-as-windows") << QByteArray("ISO-8859-1") << bytes("\x63\x61\x66\xe9\x20\x93\x71\x94\x20\x80")
                          << bytes("café “q” €");
     QTest::newRow("iso-8859-2") << QByteArray("ISO-8859-2") << bytes("\xa3\xf3\x64\xbc\x20\xbf\xf3\xb3\xe6")
@@ -330,6 +394,25 @@ void tst_Decoder::keeps_controls_as_themselves()
     QCOMPARE(decoded(name, controls), controls);
 }
 
+// Names outside the table go through glibc's iconv: after an unassigned pair,
+// the pairs that follow keep their bytes.
+void tst_Decoder::decodes_other_names_through_iconv_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");   // UTF-8
+
+    QTest::newRow("euc-cn") << QByteArray("EUC-CN") << bytes("\xd6\xd0\xce\xc4") << bytes("中文");
+    QTest::newRow("euc-cn-unassigned-pair") << QByteArray("EUC-CN") << bytes("\xa2\xa1\xb0\xa1\xb0\xa1") << bytes("\uFFFD啊啊");
+    QTest::newRow("euc-cn-invalid-bytes") << QByteArray("EUC-CN") << bytes("a\xa2\xa1" "b\xff\xb0\xa1\xb0")
+                                          << bytes("a\uFFFD" "b\uFFFD啊\uFFFD");
+}
+
+void tst_Decoder::decodes_other_names_through_iconv()
+{
+    decodes_every_detector_name();
+}
+
 void tst_Decoder::refuses_unknown_names()
 {
     QVERIFY_EXCEPTION_THROWN(make_decoder("X-NO-SUCH-ENCODING"), DecoderRefused);
@@ -348,7 +431,12 @@ void tst_Decoder::decodes_across_internal_pieces_data()
     QTest::newRow("euc-jp") << QByteArray("EUC-JP") << bytes("\xc6\xfc\xcb\xdc\xb8\xec a") << bytes("日本語 a");
     QTest::newRow("utf-8-with-invalid-byte") << QByteArray("UTF-8") << bytes("日本語\xff a") << bytes("日本語\uFFFD a");
     QTest::newRow("icu-stream") << QByteArray("GB18030") << bytes("\xd6\xd0\x94\x39\xfc\x36 a") << bytes("中😀 a");
-    QTest::newRow("iconv-stream") << QByteArray("EUC-TW") << bytes("\xc4\xe3\xc5\xc6 a") << bytes("中文 a");
+    QTest::newRow("iconv-stream") << QByteArray("EUC-CN") << bytes("\xd6\xd0\xce\xc4 a") << bytes("中文 a");
+    QTest::newRow("euc-tw") << QByteArray("EUC-TW") << bytes("\xc4\xe3\xc5\xc6\x8e\xa2\xa1\xa1 a") << bytes("中文乂 a");
+    QTest::newRow("iso-2022-cn") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0eVPND\x0f\x1b$*H\x1bN!! a\n")
+                                 << bytes("中文乂 a\n");
+    QTest::newRow("iso-2022-kr") << QByteArray("ISO-2022-KR") << bytes("\x0eGQ19\x0f a") << bytes("한국 a");
+    QTest::newRow("hz") << QByteArray("HZ-GB-2312") << bytes("~{VPND~} a~~") << bytes("中文 a~");
 }
 
 void tst_Decoder::decodes_across_internal_pieces()
@@ -422,6 +510,15 @@ void tst_Decoder::decodes_the_same_at_every_offset_data()
     QTest::newRow("iso-2022-jp") << QByteArray("ISO-2022-JP") << bytes("\x1b\x24\x42\x24\x22\x1b\x28\x4a\x5c\x1b\x28\x42\x5c")
                                  << bytes("あ¥\\") << jp_jis << jp_utf8;
     QTest::newRow("iso-2022-jp-shift-out") << QByteArray("ISO-2022-JP") << bytes("\x0e\x31\x0f\x31") << bytes("ｱ1") << jp_jis << jp_utf8;
+    const QByteArray zh_utf8 = bytes("中文");
+    QTest::newRow("iso-2022-cn") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e" "0!\x1b$)GD!\x0f\x1bN!!\x1b$+I\x1bO!!")
+                                 << bytes("啊一乂丨") << bytes("\x1b$)A\x0eVPND\x0f") << zh_utf8;
+    QTest::newRow("iso-2022-kr") << QByteArray("ISO-2022-KR") << bytes("\x0e" "0!\n0!\x0f") << bytes("가\n0!")
+                                 << bytes("\x1b$)C\x0eGQ19\x0f") << bytes("한국");
+    QTest::newRow("hz") << QByteArray("HZ-GB-2312") << bytes("~{0!~}~~~\n~{*!~}") << bytes("啊~\uFFFD")
+                        << bytes("~{VPND~}") << zh_utf8;
+    QTest::newRow("euc-tw") << QByteArray("EUC-TW") << bytes("\xc4\xe3\x8e\xa2\xa1\xa1\x8e\xa8\xa1\xa1")
+                            << bytes("中乂\uFFFD") << bytes("\xc4\xe3\xc5\xc6") << zh_utf8;
     QTest::newRow("windows-1252") << QByteArray("WINDOWS-1252") << bytes("\x93\xe9\x94") << bytes("“é”") << bytes("\xe9") << bytes("é");
 }
 

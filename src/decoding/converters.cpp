@@ -114,8 +114,16 @@ private:
 class IconvDecoder : public Decoder
 {
 public:
-    explicit IconvDecoder(const char *name) : descriptor(open_iconv("UTF-8", name)) {}
-    ~IconvDecoder() override { iconv_close(descriptor); }
+    explicit IconvDecoder(const char *name)
+        : descriptor(open_iconv("UTF-8", name))
+        , skipping(open_iconv("UTF-8//IGNORE", name))
+    {
+    }
+    ~IconvDecoder() override
+    {
+        iconv_close(descriptor);
+        iconv_close(skipping);
+    }
     IconvDecoder(const IconvDecoder &) = delete;
     IconvDecoder &operator=(const IconvDecoder &) = delete;
 
@@ -135,10 +143,11 @@ public:
                 // glibc mostly stops at the bad sequence, but some converters
                 // (ISO-2022-CN-EXT on a stray SO) consume it first. So each stop
                 // gives one U+FFFD, and iconv resumes where it stopped; only when
-                // it stops there again is the byte in front of it stepped over.
+                // it stops there again is the sequence in front of it stepped over.
                 if (in == replaced_at) {
-                    ++in;
-                    --in_left;
+                    const std::size_t length = invalid_sequence_length(in, in_left);
+                    in += length;
+                    in_left -= length;
                 } else {
                     out.write(replacement_utf8, replacement_size);
                     replaced_at = in;
@@ -159,6 +168,29 @@ public:
 
 private:
     iconv_t descriptor;
+    iconv_t skipping;   // the same converter, stepping over what it cannot read
+
+    // How many bytes the converter takes for the invalid sequence at in: the
+    // fewest that it steps over whole, giving nothing. A sequence of a pair
+    // table's width, an unassigned pair, is so stepped over whole, and the
+    // characters after it keep their bytes. Where it cannot tell (in a shifted
+    // state it does not know from the start), one byte.
+    std::size_t invalid_sequence_length(char *in, std::size_t in_left) const
+    {
+        constexpr std::size_t longest = 8;
+        for (std::size_t length = 1; length <= std::min(in_left, longest); ++length) {
+            char *probe = in;
+            std::size_t probe_left = length;
+            char target[4 * longest];
+            char *t = target;
+            std::size_t t_left = sizeof target;
+            iconv(skipping, nullptr, nullptr, nullptr, nullptr);
+            iconv(skipping, &probe, &probe_left, &t, &t_left);
+            if (probe_left == 0)
+                return t_left == sizeof target ? length : 1;
+        }
+        return 1;
+    }
 };
 
 } // namespace

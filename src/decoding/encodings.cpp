@@ -1,8 +1,11 @@
 #include "encodings.h"
 #include "bytetable.h"
 #include "converters.h"
+#include "euctw.h"
 #include "fastpaths.h"
 #include "gb18030.h"
+#include "hz.h"
+#include "iso2022.h"
 #include "japanese.h"
 #include "japanesetext.h"
 #include "utf16.h"
@@ -26,8 +29,10 @@ const Family iso_2022_jp{"iso-2022-jp", [](const char *) { return make_iso_2022_
 const Family gb18030{"gb18030", [](const char *) { return make_gb18030_decoder(); }};
 const Family icu_table{"icu-table", make_icu_table_decoder};
 const Family iconv_table{"iconv-table", make_iconv_table_decoder};
-const Family icu_stream{"icu-stream", make_icu_decoder};
-const Family iconv_stream{"iconv-stream", make_iconv_decoder};
+const Family euc_tw{"euc-tw", [](const char *) { return make_euc_tw_decoder(); }};
+const Family hz{"hz", [](const char *) { return make_hz_decoder(); }};
+const Family iso_2022_cn{"iso-2022-cn", [](const char *) { return make_iso_2022_cn_decoder(); }};
+const Family iso_2022_kr{"iso-2022-kr", [](const char *) { return make_iso_2022_kr_decoder(); }};
 
 struct Mapping
 {
@@ -56,11 +61,11 @@ const Mapping mappings[] = {
     {"EUC-KR", iconv_table, "UHC"},                   // code page 949 is a superset, and what Windows writes
     {"UHC", iconv_table, "UHC"},                      // glibc's has no private-use single bytes, unlike ICU's
     {"BIG5", iconv_table, "CP950"},                   // Big5 as Windows writes it, euro sign included
-    {"EUC-TW", iconv_stream, "EUC-TW"},               // all seven CNS 11643 planes
+    {"EUC-TW", euc_tw, nullptr},                      // the CNS 11643 planes glibc has: 1 to 7 and 15
     {"GB18030", gb18030, nullptr},                    // the 2022 edition on every system
-    {"HZ-GB-2312", icu_stream, "HZ"},                 // glibc has no HZ
-    {"ISO-2022-CN", iconv_stream, "ISO-2022-CN-EXT"}, // a superset that also reads the SS2/SS3 planes
-    {"ISO-2022-KR", iconv_stream, "ISO-2022-KR"},     // ASCII outside SO...SI: ICU's gives ₩ for a backslash
+    {"HZ-GB-2312", hz, nullptr},                      // RFC 1843, GB2312 as GB18030 maps it
+    {"ISO-2022-CN", iso_2022_cn, nullptr},            // RFC 1922 with ISO-2022-CN-EXT's SS2/SS3 planes and ISO-IR-165
+    {"ISO-2022-KR", iso_2022_kr, nullptr},            // RFC 1557: ASCII outside SO...SI, KS X 1001 within
     {"IBM852", iconv_table, "IBM852"},
     {"IBM855", iconv_table, "IBM855"},
     {"IBM865", iconv_table, "IBM865"},

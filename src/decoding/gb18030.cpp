@@ -111,12 +111,16 @@ LongSequence four_byte_sequence(const unsigned char *p, const unsigned char *end
 }
 
 // ICU's readings with the 2022 edition's two-byte codes; a lead byte and a
-// digit start a four-byte code. The single bytes 0x80 and 0xFF are no code.
+// digit start a four-byte code. The single byte 0xFF is no code; 0x80 is the
+// euro sign, as code page 936 has it, in which Windows writes the GBK files
+// that are taken for GB18030.
 Reader as_2022_edition(Reader read)
 {
     return [read](const char *bytes, std::size_t size) -> Reading {
         const auto first = static_cast<unsigned char>(bytes[0]);
-        if (size == 1 && (first == 0x80 || first == 0xFF))
+        if (size == 1 && first == 0x80)
+            return {Reading::Character, 0x20AC};
+        if (size == 1 && first == 0xFF)
             return {Reading::Invalid, 0};
         if (size == 2) {
             const auto second = static_cast<unsigned char>(bytes[1]);
