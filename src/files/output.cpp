@@ -124,6 +124,7 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
     , inode(other.inode)
     , on_fuse(other.on_fuse)
     , on_disk(other.on_disk)
+    , file_system_error(other.file_system_error)
     , finished(std::exchange(other.finished, true))
     , buffer(std::move(other.buffer))
     , used(std::exchange(other.used, 0))
@@ -200,27 +201,51 @@ void OutputFile::flush_to_disk()
     on_disk = true;
 }
 
-std::vector<bool> OutputFile::flush_together(const std::vector<OutputFile *> &copies, const std::vector<int> &folders)
+std::vector<std::optional<int>> OutputFile::flush_together(const std::vector<OutputFile *> &copies,
+                                                           const std::vector<dev_t> &devices)
 {
-    std::vector<std::pair<dev_t, bool>> flushed;   // a file system, and whether it reported no error
+    std::vector<std::pair<dev_t, int>> flushed;   // a file system, and the error its flush reported
     for (OutputFile *copy : copies) {
         // A FUSE file system hears nothing of syncfs(); its copies are flushed one by one.
         if (copy->on_fuse)
             continue;
         auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == copy->device; });
         if (seen == flushed.end()) {
-            flushed.emplace_back(copy->device, syncfs(copy->file.get()) == 0);
+            flushed.emplace_back(copy->device, syncfs(copy->file.get()) == 0 ? 0 : errno);
             seen = flushed.end() - 1;
         }
-        copy->on_disk = seen->second && copy->used == 0;
+        copy->on_disk = seen->second == 0 && copy->used == 0;
+        if (seen->second != 0)
+            copy->file_system_error = seen->second;
     }
-    std::vector<bool> names_on_disk;
-    for (const int folder : folders) {
-        struct stat st;
-        names_on_disk.push_back(fstat(folder, &st) == 0
-                                && std::find(flushed.begin(), flushed.end(), std::make_pair(st.st_dev, true)) != flushed.end());
+    std::vector<std::optional<int>> names_flushed;
+    for (const dev_t device : devices) {
+        const auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == device; });
+        names_flushed.push_back(seen == flushed.end() ? std::nullopt : std::optional<int>(seen->second));
     }
-    return names_on_disk;
+    return names_flushed;
+}
+
+void OutputFile::flush_names(const std::string &shown_path)
+{
+    if (file_system_error != 0)
+        throw OsError(file_system_error, shown_path);
+    // The copy's descriptor was opened before anything of it was written, so
+    // a flush through it reports every error of its file system since then;
+    // one opened now would miss those reported before. A FUSE folder is asked
+    // of its daemon, which answers for it as it is now.
+    int flushed;
+    if (on_fuse) {
+        const Descriptor entries(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (entries.get() < 0)
+            throw OsError(errno, shown_path);
+        flushed = fsync(entries.get());
+    } else {
+        flushed = syncfs(file.get());
+    }
+    // Some file systems flush no folder; their entries go with the files.
+    if (flushed != 0 && errno != EINVAL)
+        throw OsError(errno, shown_path);
 }
 
 bool OutputFile::name_as(const std::string &target, const std::string &shown_path)
@@ -271,16 +296,4 @@ void OutputFile::remove_if_still_ours() const
     struct stat st;
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device && st.st_ino == inode)
         unlinkat(folder, name.c_str(), 0);
-}
-
-void flush_names(int folder, const std::string &shown_path)
-{
-    const Descriptor entries(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct statfs fs;
-    if (entries.get() < 0 || fstatfs(entries.get(), &fs) != 0)
-        throw OsError(errno, shown_path);
-    if ((fs.f_type == fuse_super_magic ? fsync(entries.get()) : syncfs(entries.get())) != 0
-        // Some file systems flush no folder; their entries go with the files.
-        && errno != EINVAL)
-        throw OsError(errno, shown_path);
 }
