@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -59,6 +60,8 @@ private slots:
     void file_cut_short_while_read_data();
     void file_cut_short_while_read();
     void file_that_holds_less_than_it_claims_costs_no_memory();
+    void bus_errors_in_a_child_data();
+    void bus_errors_in_a_child();
 };
 
 void tst_FileIo::reads_a_regular_file_whole()
@@ -298,6 +301,75 @@ void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
     QVERIFY2(resident_kib() - before < 16 * 1024, qPrintable(QString::number(resident_kib() - before)));
     QVERIFY(content->cut_short());
     QVERIFY_EXCEPTION_THROWN(content->check_whole(), OsError);
+}
+
+namespace {
+
+// Reads the mapped file in.txt of dir whole after it was cut to a page;
+// whether it was found cut short.
+bool read_cut_short(const QTemporaryDir &dir)
+{
+    const std::string path = dir.path().toStdString() + "/in.txt";
+    write_bytes(path, QByteArray(4 << 20, 'a'));
+    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    if (!content || truncate(path.c_str(), 4096) != 0)
+        return false;
+    volatile long sum = 0;
+    for (const char c : content->view())
+        sum = sum + c;
+    return content->cut_short();
+}
+
+} // namespace
+
+void tst_FileIo::bus_errors_in_a_child_data()
+{
+    QTest::addColumn<QString>("between");    // what happens between two files cut short while read
+    QTest::addColumn<QString>("steps");      // the steps passed: the first file read, what came between, the second
+    QTest::addColumn<int>("ending_signal");  // 0 where the child ends well
+
+    // Another process's kill -BUS is no fault of a mapped file.
+    QTest::newRow("sent by another process") << "kill" << "1" << SIGBUS;
+    // Something else in the program set its own action for bus errors.
+    QTest::newRow("action reset") << "reset" << "1-2" << 0;
+}
+
+// In a child process, as the default action of SIGBUS ends it, which tells
+// through a pipe how far it came.
+void tst_FileIo::bus_errors_in_a_child()
+{
+    QFETCH(QString, between);
+    QFETCH(QString, steps);
+    QFETCH(int, ending_signal);
+    QTemporaryDir dir;
+    int pipe_ends[2];
+    QCOMPARE(pipe(pipe_ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // As in a program of its own, without the test's handler of fatal signals.
+        signal(SIGBUS, SIG_DFL);
+        if (read_cut_short(dir) && ::write(pipe_ends[1], "1", 1) == 1) {
+            if (between == "kill")
+                kill(getpid(), SIGBUS);
+            else
+                signal(SIGBUS, SIG_DFL);
+            if (::write(pipe_ends[1], "-", 1) == 1 && read_cut_short(dir) && ::write(pipe_ends[1], "2", 1) == 1)
+                _exit(0);
+        }
+        _exit(1);
+    }
+    ::close(pipe_ends[1]);
+    QString seen;
+    char step;
+    while (::read(pipe_ends[0], &step, 1) == 1)
+        seen += QLatin1Char(step);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(seen, steps);
+    QCOMPARE(WIFSIGNALED(status) ? WTERMSIG(status) : 0, ending_signal);
+    if (!ending_signal)
+        QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_FileIo)

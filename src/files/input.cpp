@@ -140,10 +140,17 @@ std::size_t page_size;
 // Puts zero pages in the place of the file's missing ones, from the faulting
 // page to the end, and marks the file cut short, so that the detector and the
 // decoder read on and the conversion then fails. Other bus errors go to
-// whatever handled them before.
+// whatever handled them before; one sent by another process (kill -BUS)
+// tells of no faulting access, and takes its default action at once.
 void on_bus_error(int signal, siginfo_t *info, void *context)
 {
     const int saved_errno = errno;
+    if (info->si_code <= 0) {
+        ::signal(SIGBUS, SIG_DFL);
+        raise(SIGBUS);
+        errno = saved_errno;
+        return;
+    }
     char *const start = mapped_input.start;
     char *const address = static_cast<char *>(info->si_addr);
     if (start && address >= start && address < start + mapped_input.length) {
@@ -166,18 +173,20 @@ void on_bus_error(int signal, siginfo_t *info, void *context)
     errno = saved_errno;
 }
 
+// Put in place for each mapped file, as anything else in the program may
+// have set its own action for bus errors since the last one.
 void handle_bus_errors()
 {
-    static const bool installed = [] {
-        page_size = std::size_t(sysconf(_SC_PAGESIZE));
-        struct sigaction action = {};
-        action.sa_sigaction = on_bus_error;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        return sigaction(SIGBUS, &action, &previous_bus_action) == 0;
-    }();
-    if (!installed)
+    page_size = std::size_t(sysconf(_SC_PAGESIZE));
+    struct sigaction action = {};
+    action.sa_sigaction = on_bus_error;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    struct sigaction before;
+    if (sigaction(SIGBUS, &action, &before) != 0)
         throw OsError(errno);
+    if (!((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_bus_error))
+        previous_bus_action = before;
 }
 
 } // namespace
