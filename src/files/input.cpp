@@ -1,4 +1,5 @@
 #include "files/input.h"
+#include "files/memory.h"
 #include "files/oserror.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <limits>
 #include <new>
 #include <thread>
 #include <utility>
@@ -74,47 +74,6 @@ std::optional<Descriptor> open_without_waiting(int folder, const std::string &na
             throw OsError(EAGAIN, shown_path);
         std::this_thread::sleep_for(lease_poll_interval);
     }
-}
-
-// A number from a cgroup's file, or nothing where it says "max" or cannot be read.
-std::optional<std::uint64_t> cgroup_number(const std::string &path)
-{
-    std::ifstream file(path);
-    std::uint64_t value;
-    if (file >> value)
-        return value;
-    return std::nullopt;
-}
-
-// How much memory the cgroups of the process have left, where one of them is
-// limited: the limit of the tightest of it and its ancestors less what they use.
-std::optional<std::uint64_t> cgroup_memory_left()
-{
-    std::ifstream self("/proc/self/cgroup");
-    std::optional<std::uint64_t> left;
-    for (std::string line; std::getline(self, line);) {
-        const std::size_t first = line.find(':');
-        const std::size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos)
-            continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const bool unified = controllers.empty();
-        if (!unified && controllers != "memory" && controllers.find("memory,") != 0
-            && controllers.find(",memory") == std::string::npos)
-            continue;
-        const std::string root = unified ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
-        for (std::string group = line.substr(second + 1);; group = group.substr(0, group.rfind('/'))) {
-            const std::string dir = root + group + "/";
-            const auto limit = cgroup_number(dir + (unified ? "memory.max" : "memory.limit_in_bytes"));
-            const auto used = cgroup_number(dir + (unified ? "memory.current" : "memory.usage_in_bytes"));
-            if (limit && used)
-                left = std::min(left.value_or(std::numeric_limits<std::uint64_t>::max()),
-                                *limit > *used ? *limit - *used : 0);
-            if (group.empty() || group == "/")
-                break;
-        }
-    }
-    return left;
 }
 
 // The memory of the last small file read, kept for the next one: a run over

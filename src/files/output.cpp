@@ -1,7 +1,9 @@
 #include "files/output.h"
+#include "files/memory.h"
 #include "files/oserror.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -22,6 +25,10 @@ constexpr std::size_t direct_write_size = 64 * 1024;
 // disk by the time it is complete and dirty pages do not pile up in memory.
 constexpr off_t write_back_step = off_t(8) << 20;
 constexpr long fuse_super_magic = 0x65735546;
+// A copy kept in memory is measured against the cgroup's limit every so many
+// bytes, and ends while this much is still left for the rest of the run.
+constexpr off_t memory_step = off_t(8) << 20;
+constexpr std::uint64_t memory_reserve = std::uint64_t(32) << 20;
 
 // The buffer of the last copy written, kept for the next one: the copies of a
 // group that wait to be named would otherwise each hold a megabyte, and
@@ -113,7 +120,10 @@ OutputFile::OutputFile(int folder, Descriptor file, std::string temporary, std::
         inode = st.st_ino;
     }
     struct statfs fs;
-    on_fuse = fstatfs(this->file.get(), &fs) == 0 && fs.f_type == fuse_super_magic;
+    if (fstatfs(this->file.get(), &fs) == 0) {
+        on_fuse = fs.f_type == fuse_super_magic;
+        in_memory = fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+    }
 }
 
 OutputFile::OutputFile(OutputFile &&other) noexcept
@@ -123,6 +133,7 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
     , device(other.device)
     , inode(other.inode)
     , on_fuse(other.on_fuse)
+    , in_memory(other.in_memory)
     , on_disk(other.on_disk)
     , file_system_error(other.file_system_error)
     , finished(std::exchange(other.finished, true))
@@ -130,6 +141,7 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
     , used(std::exchange(other.used, 0))
     , written(other.written)
     , written_back(other.written_back)
+    , memory_counted(other.memory_counted)
 {
 }
 
@@ -155,6 +167,8 @@ OutputFile OutputFile::create(int folder, Access access, const std::string &show
 
 void OutputFile::write(const char *data, std::size_t size)
 {
+    if (in_memory && written + off_t(used + size) > memory_counted)
+        count_against_memory(used + size);
     // Large pieces, such as a run of valid UTF-8, go straight from the input:
     // copying them into the buffer first would cost as much as writing them.
     if (used + size > output_buffer_size || size >= direct_write_size)
@@ -170,6 +184,18 @@ void OutputFile::write(const char *data, std::size_t size)
     }
     if (written - written_back >= write_back_step)
         finish_writing();
+}
+
+// On tmpfs or ramfs the copy is memory of the cgroup that writes it, which
+// it cannot reclaim: past the cgroup's limit the whole process would be
+// killed. Before that, the copy ends as it would on a full disk.
+void OutputFile::count_against_memory(std::size_t size)
+{
+    const off_t step = std::max(off_t(size), memory_step);
+    const std::optional<std::uint64_t> left = cgroup_memory_left();
+    if (left && *left < std::uint64_t(step) + memory_reserve)
+        throw OsError(ENOSPC);
+    memory_counted = written + step;
 }
 
 void OutputFile::flush_buffer()

@@ -69,6 +69,7 @@ private:
     // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
     int rename_without_replacing(const std::string &target, const std::string &shown_path);
     void flush_buffer();
+    void count_against_memory(std::size_t size);
     void remove_if_still_ours() const;
 
     int folder;
@@ -77,6 +78,7 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool on_fuse = false;
+    bool in_memory = false;   // on a file system that keeps its data in memory
     bool on_disk = false;
     int file_system_error = 0;   // what the flush of its file system reported since it was made
     bool finished = false;
@@ -84,6 +86,7 @@ private:
     std::size_t used = 0;
     off_t written = 0;
     off_t written_back = 0;   // where the write-back started so far ends
+    off_t memory_counted = 0;   // how far the copy was found to fit in the cgroup's memory
 };
 
 #endif
