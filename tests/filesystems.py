@@ -9,7 +9,8 @@ links and ignores case), mounts each, and runs the program on files there:
     filesystems.py CONVERT_FILES
 
 CONVERT_FILES converts the files it is given as the window does and prints the
-log. Needs root; a file system that cannot be mounted here (no loop devices,
+log. Then a FUSE file system of the test's own (fusepy) serves files that state
+no size, as /proc files do, one of them with data without end. Needs root; a file system that cannot be mounted here (no loop devices,
 no /dev/fuse) is skipped with its reason, and the whole test (exit 77) when
 none can. At the end a table shows what each file system did.
 """
@@ -493,6 +494,104 @@ def test_file_system(fs, helper, work):
         mounted.release()
 
 
+UNSTATED_SIZE_RESERVE = 512 << 20   # what a read of a file that states no size leaves free
+UNSTATED_BOUND = 32 << 20           # what the converter is told is free beyond that
+SERVED_FILES = {                     # name: (size stated, bytes served)
+    "endless.txt": (0, 8 * UNSTATED_BOUND),   # without end, as far as the converter should go
+    "proc-like.txt": (0, 100),
+    "stated.txt": (2 * UNSTATED_BOUND, 2 * UNSTATED_BOUND),
+}
+
+
+def serve_files(mountpoint):
+    """Mounts the SERVED_FILES at mountpoint in a child process, read
+    directly from it (direct_io), so that reads go on past the size stated."""
+    try:
+        import fusepy
+    except ImportError:
+        import fuse as fusepy
+    line = b"the quick brown fox jumps over the lazy dog 0123456789\n"
+
+    class Served(fusepy.Operations):
+        def getattr(self, path, fh=None):
+            if path == "/":
+                return {"st_mode": 0o40555, "st_nlink": 2}
+            if path[1:] not in SERVED_FILES:
+                raise fusepy.FuseOSError(errno.ENOENT)
+            return {"st_mode": 0o100444, "st_nlink": 1, "st_size": SERVED_FILES[path[1:]][0]}
+
+        def readdir(self, path, fh):
+            return [".", ".."] + list(SERVED_FILES)
+
+        def read(self, path, size, offset, fh):
+            end = min(offset + size, SERVED_FILES[path[1:]][1])
+            if end <= offset:
+                return b""
+            first = offset // len(line)
+            data = line * ((end + len(line) - 1) // len(line) - first)
+            return data[offset - first * len(line):end - first * len(line)]
+
+    server = os.fork()
+    if server == 0:
+        try:
+            fusepy.FUSE(Served(), mountpoint, foreground=True, ro=True, direct_io=True)
+        finally:
+            os._exit(0)
+    for _ in range(200):
+        if os.path.ismount(mountpoint):
+            return server
+        time.sleep(0.05)
+    os.kill(server, signal.SIGKILL)
+    os.waitpid(server, 0)
+    raise Failure("the FUSE file system did not mount")
+
+
+def test_files_that_state_no_size(helper, work):
+    """Read through links, so that the copies go beside the links, with the
+    system's free memory said to be UNSTATED_BOUND beyond the reserve."""
+    try:
+        import fusepy  # noqa: F401
+    except ImportError:
+        try:
+            import fuse  # noqa: F401
+        except ImportError:
+            return "SKIPPED: no fusepy (python3-fusepy)", []
+    if not os.path.exists("/dev/fuse"):
+        return "SKIPPED: no /dev/fuse", []
+    mountpoint = os.path.join(work, "served")
+    folder = os.path.join(work, "unstated")
+    os.mkdir(mountpoint)
+    os.mkdir(folder)
+    meminfo = os.path.join(work, "meminfo")
+    with open(meminfo, "w") as f:
+        f.write(f"MemTotal: {(UNSTATED_SIZE_RESERVE + UNSTATED_BOUND) >> 9} kB\n"
+                f"MemAvailable: {(UNSTATED_SIZE_RESERVE + UNSTATED_BOUND) >> 10} kB\n")
+    server = serve_files(mountpoint)
+    try:
+        links = [os.path.join(folder, name) for name in SERVED_FILES]
+        for link in links:
+            os.symlink(os.path.join(mountpoint, os.path.basename(link)), link)
+        process = subprocess.Popen(["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /proc/meminfo && exec "$@"',
+                                    meminfo, helper, *links], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        started.append(process)
+        log = log_of(process)
+    except Failure as e:
+        return "FAILED", [f"files that state no size: {e}"]
+    finally:
+        stop_converting()
+        subprocess.run(["umount", mountpoint])
+        os.waitpid(server, 0)
+    # A file that gives more than it states reads as changed while read, a short one too.
+    expected = [failed(links[0], errno.ENOMEM), failed(links[1], errno.EIO, links[1]),
+                re.compile(re.escape(converted(links[2], "ASCII", copy_of(links[2]))) + "$")]
+    if len(log) != len(expected) or not all(e.match(line) for line, e in zip(log, expected)):
+        return "FAILED", [f"files that state no size: logged {log}"]
+    if os.path.getsize(copy_of(links[2])) != SERVED_FILES["stated.txt"][1]:
+        return "FAILED", ["files that state no size: the copy of the file that states its size is not whole"]
+    return "endless one failed, others whole", []
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -505,6 +604,8 @@ def main():
     try:
         for fs in FILE_SYSTEMS:
             failures += test_file_system(fs, helper, work)
+        unstated, unstated_failures = test_files_that_state_no_size(helper, work)
+        failures += unstated_failures
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -518,6 +619,7 @@ def main():
               f"{fs.seen.get('lease', '?'):26} | {fs.seen.get('power cut', '?'):13} | "
               f"{fs.seen.get('shutdown', '?'):14} | "
               f"{'ignored' if fs.case_insensitive else 'kept'}")
+    print(f"\nfiles that state no size, on FUSE: {unstated}")
     for failure in failures:
         print("FAIL", failure)
     if failures:

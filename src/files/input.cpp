@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <thread>
 #include <utility>
@@ -28,6 +29,10 @@ constexpr std::size_t small_capacity = read_limit + 1;
 constexpr std::size_t max_read_size = std::size_t(8) << 20;
 constexpr std::size_t huge_page = std::size_t(2) << 20;
 constexpr std::chrono::milliseconds lease_poll_interval(10);
+// A file that states no size (files in /proc, some FUSE files) may hold data
+// without end: what reading it takes is held to what the system has free,
+// less this much for everything else.
+constexpr std::uint64_t unstated_size_reserve = std::uint64_t(512) << 20;
 
 // How long the kernel gives a lease holder to let go, and a second more.
 std::chrono::milliseconds lease_break_limit()
@@ -74,6 +79,14 @@ std::optional<Descriptor> open_without_waiting(int folder, const std::string &na
             throw OsError(EAGAIN, shown_path);
         std::this_thread::sleep_for(lease_poll_interval);
     }
+}
+
+std::size_t memory_for_unstated_size()
+{
+    const std::uint64_t available = available_memory();
+    if (available <= unstated_size_reserve)
+        return 0;
+    return std::size_t(std::min<std::uint64_t>(available - unstated_size_reserve, std::numeric_limits<std::size_t>::max()));
 }
 
 // The memory of the last small file read, kept for the next one: a run over
@@ -254,10 +267,20 @@ void FileContent::read_whole(std::size_t expected)
 {
     // A size that the file system claims is not trusted further than this.
     reserve(std::max(std::min(expected + 1, read_limit * 2), small_capacity));
+    std::optional<std::size_t> bound;
     for (;;) {
         // The file is bigger than it said, or grew while being read.
-        if (size == capacity)
-            reserve(capacity * 2);
+        if (size == capacity) {
+            std::size_t grown = capacity * 2;
+            if (expected == 0) {
+                if (!bound)
+                    bound = memory_for_unstated_size();
+                if (capacity >= *bound)
+                    throw std::bad_alloc();
+                grown = std::min(grown, *bound);
+            }
+            reserve(grown);
+        }
         const ssize_t n = ::read(file.get(), data + size, std::min(capacity - size, max_read_size));
         if (n < 0) {
             if (errno == EINTR)
