@@ -278,12 +278,7 @@ private:
     {
         for (std::size_t i = 0; i < folders.size(); ++i) {
             PendingCopy &copy = *folders[i].copy;
-            const std::optional<QString> failure = failure_of([&] {
-                if (!flushed[i])
-                    copy.copy.flush_names(copy.directory);
-                else if (*flushed[i] != 0)
-                    throw OsError(*flushed[i], copy.directory);
-            });
+            const std::optional<QString> failure = failure_of([&] { copy.copy.flush_names(copy.directory, flushed[i]); });
             if (failure)
                 fail_copies_in(folders[i], *failure);
         }

@@ -81,6 +81,7 @@ std::optional<Descriptor> open_without_waiting(int folder, const std::string &na
     }
 }
 
+// What reading a file that states no size may take.
 std::size_t memory_for_unstated_size()
 {
     const std::uint64_t available = available_memory();

@@ -252,10 +252,13 @@ std::vector<std::optional<int>> OutputFile::flush_together(const std::vector<Out
     return names_flushed;
 }
 
-void OutputFile::flush_names(const std::string &shown_path)
+void OutputFile::flush_names(const std::string &shown_path, std::optional<int> flushed_with_others)
 {
-    if (file_system_error != 0)
-        throw OsError(file_system_error, shown_path);
+    const int reported = file_system_error != 0 ? file_system_error : flushed_with_others.value_or(0);
+    if (reported != 0)
+        throw OsError(reported, shown_path);
+    if (flushed_with_others)
+        return;
     // The copy's descriptor was opened before anything of it was written, so
     // a flush through it reports every error of its file system since then;
     // one opened now would miss those reported before. A FUSE folder is asked

@@ -49,9 +49,10 @@ public:
 
     // Waits until the names given in its folder, this one's among them, are
     // on the disk: with the whole file system, or the folder alone on FUSE
-    // file systems, which hear nothing of a file system's flush. Throws
-    // OsError naming shown_path.
-    void flush_names(const std::string &shown_path);
+    // file systems, which hear nothing of a file system's flush. Where
+    // flush_together() has just flushed its file system, flushed_with_others
+    // is what that reported. Throws OsError naming shown_path.
+    void flush_names(const std::string &shown_path, std::optional<int> flushed_with_others = std::nullopt);
 
     // Waits until the data of all of copies is on the disk, a whole file
     // system at a time, which costs far less than one copy at a time. A copy
