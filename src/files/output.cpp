@@ -25,10 +25,14 @@ constexpr std::size_t direct_write_size = 64 * 1024;
 // disk by the time it is complete and dirty pages do not pile up in memory.
 constexpr off_t write_back_step = off_t(8) << 20;
 constexpr long fuse_super_magic = 0x65735546;
-// A copy kept in memory is measured against the cgroup's limit every so many
-// bytes, and ends while this much is still left for the rest of the run.
-constexpr off_t memory_step = off_t(8) << 20;
+// What the cgroup has left is looked at again each time the copies kept in
+// memory have taken so many bytes more, and such a copy ends while this much
+// is still left for the rest of the run.
+constexpr std::uint64_t memory_step = std::uint64_t(8) << 20;
 constexpr std::uint64_t memory_reserve = std::uint64_t(32) << 20;
+
+// What the copies kept in memory may take before the cgroup is looked at again.
+std::uint64_t memory_unmeasured = 0;
 
 // The buffer of the last copy written, kept for the next one: the copies of a
 // group that wait to be named would otherwise each hold a megabyte, and
@@ -141,7 +145,6 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
     , used(std::exchange(other.used, 0))
     , written(other.written)
     , written_back(other.written_back)
-    , memory_counted(other.memory_counted)
 {
 }
 
@@ -167,8 +170,8 @@ OutputFile OutputFile::create(int folder, Access access, const std::string &show
 
 void OutputFile::write(const char *data, std::size_t size)
 {
-    if (in_memory && written + off_t(used + size) > memory_counted)
-        count_against_memory(used + size);
+    if (in_memory)
+        count_against_memory(size);
     // Large pieces, such as a run of valid UTF-8, go straight from the input:
     // copying them into the buffer first would cost as much as writing them.
     if (used + size > output_buffer_size || size >= direct_write_size)
@@ -191,11 +194,14 @@ void OutputFile::write(const char *data, std::size_t size)
 // killed. Before that, the copy ends as it would on a full disk.
 void OutputFile::count_against_memory(std::size_t size)
 {
-    const off_t step = std::max(off_t(size), memory_step);
-    const std::optional<std::uint64_t> left = cgroup_memory_left();
-    if (left && *left < std::uint64_t(step) + memory_reserve)
-        throw OsError(ENOSPC);
-    memory_counted = written + step;
+    if (size > memory_unmeasured) {
+        const std::uint64_t step = std::max<std::uint64_t>(size, memory_step);
+        const std::optional<std::uint64_t> left = cgroup_memory_left();
+        if (left && *left < step + memory_reserve)
+            throw OsError(ENOSPC);
+        memory_unmeasured = step;
+    }
+    memory_unmeasured -= size;
 }
 
 void OutputFile::flush_buffer()

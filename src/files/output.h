@@ -79,7 +79,7 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool on_fuse = false;
-    bool in_memory = false;   // on a file system that keeps its data in memory
+    bool in_memory = false;   // on tmpfs or ramfs, memory of the cgroup that writes it
     bool on_disk = false;
     int file_system_error = 0;   // what the flush of its file system reported since it was made
     bool finished = false;
@@ -87,7 +87,6 @@ private:
     std::size_t used = 0;
     off_t written = 0;
     off_t written_back = 0;   // where the write-back started so far ends
-    off_t memory_counted = 0;   // how far the copy was found to fit in the cgroup's memory
 };
 
 #endif
