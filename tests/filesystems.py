@@ -589,7 +589,7 @@ def test_files_that_state_no_size(helper, work):
         return "FAILED", [f"files that state no size: logged {log}"]
     if os.path.getsize(copy_of(links[2])) != SERVED_FILES["stated.txt"][1]:
         return "FAILED", ["files that state no size: the copy of the file that states its size is not whole"]
-    return "endless one failed, others whole", []
+    return "the endless one ends at the bound, the one of stated size is whole", []
 
 
 def main():
