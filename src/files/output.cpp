@@ -34,6 +34,13 @@ constexpr std::uint64_t memory_reserve = std::uint64_t(32) << 20;
 // What the copies kept in memory may take before the cgroup is looked at again.
 std::uint64_t memory_unmeasured = 0;
 
+// Whether a flush that failed with error, or 0, has put the names given on
+// the disk. Some file systems flush no folder; their entries go with the files.
+bool flushed_names(int error)
+{
+    return error == 0 || error == EINVAL;
+}
+
 // The buffer of the last copy written, kept for the next one: the copies of a
 // group that wait to be named would otherwise each hold a megabyte, and
 // memory fresh from the system for every copy costs more than writing it.
@@ -247,13 +254,16 @@ std::vector<std::optional<int>> OutputFile::flush_together(const std::vector<Out
             seen = flushed.end() - 1;
         }
         copy->on_disk = seen->second == 0 && copy->used == 0;
-        if (seen->second != 0)
+        if (!flushed_names(seen->second))
             copy->file_system_error = seen->second;
     }
     std::vector<std::optional<int>> names_flushed;
     for (const dev_t device : devices) {
         const auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == device; });
-        names_flushed.push_back(seen == flushed.end() ? std::nullopt : std::optional<int>(seen->second));
+        if (seen == flushed.end())
+            names_flushed.push_back(std::nullopt);
+        else
+            names_flushed.push_back(flushed_names(seen->second) ? 0 : seen->second);
     }
     return names_flushed;
 }
@@ -278,8 +288,7 @@ void OutputFile::flush_names(const std::string &shown_path, std::optional<int> f
     } else {
         flushed = syncfs(file.get());
     }
-    // Some file systems flush no folder; their entries go with the files.
-    if (flushed != 0 && errno != EINVAL)
+    if (flushed != 0 && !flushed_names(errno))
         throw OsError(errno, shown_path);
 }
 
