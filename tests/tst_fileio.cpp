@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -57,6 +58,7 @@ private slots:
     void unfinished_copy_spares_a_file_put_under_its_name();
     void copy_is_named_without_proc_or_linking_its_descriptor();
     void copy_is_named_in_its_folder_wherever_that_went();
+    void failed_flush_counts_against_the_names_given_after_it();
     void file_cut_short_while_read_data();
     void file_cut_short_while_read();
     void file_that_holds_less_than_it_claims_costs_no_memory();
@@ -224,6 +226,68 @@ void tst_FileIo::copy_is_named_in_its_folder_wherever_that_went()
     copy.close();
     QCOMPARE(read_bytes(moved + "/out.txt"), QByteArray("text"));
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// In a child process: two copies, whose flush of their file system together
+// fails with ENOSPC through the first one's descriptor alone (as the kernel
+// reports an error once to each descriptor). The second copy's own data is
+// on the disk, and it is named; the names given after that failed flush may
+// not be. Gives 0 when flushing them says so.
+int name_after_a_failed_flush(const std::string &directory)
+{
+    const Descriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // The first copy's descriptor is the lowest one free.
+    const int first_copy = dup(0);
+    ::close(first_copy);
+    OutputFile first = OutputFile::create(folder.get(), {0644, getegid()}, directory + "/first.txt");
+    OutputFile second = OutputFile::create(folder.get(), {0644, getegid()}, directory + "/second.txt");
+    first.write("first", 5);
+    second.write("second", 6);
+    first.finish_writing();
+    second.finish_writing();
+    sock_filter fail_syncfs_of_the_first[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_syncfs, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(first_copy), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {sizeof fail_syncfs_of_the_first / sizeof *fail_syncfs_of_the_first,
+                                fail_syncfs_of_the_first};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        return 10;
+    try {
+        OutputFile::flush_together({&first, &second}, {});
+        second.flush_to_disk();
+        if (!second.name_as("second.txt", directory + "/second.txt"))
+            return 11;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 12;
+    }
+    try {
+        second.flush_names(directory);
+        return 13;
+    } catch (const OsError &e) {
+        return e.error_number() == ENOSPC ? 0 : 14;
+    }
+}
+
+} // namespace
+
+void tst_FileIo::failed_flush_counts_against_the_names_given_after_it()
+{
+    QTemporaryDir dir;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(name_after_a_failed_flush(dir.path().toStdString()));
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void tst_FileIo::file_cut_short_while_read_data()
