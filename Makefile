@@ -33,8 +33,9 @@ PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) lintian appstream man-db desktop-file-
 # makes the Japanese locale the system's messages are tested in.
 DESKTOP_PACKAGES := xvfb xauth openbox xdotool x11-xserver-utils sway xwayland qtwayland5 grim \
 	xclip wl-clipboard fonts-ipafont-gothic dbus at-spi2-core python3-gi gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 locales
-# The file-system test makes and mounts ext4, exFAT and NTFS
-FILESYSTEM_PACKAGES := e2fsprogs exfatprogs exfat-fuse ntfs-3g fuse3
+# The file-system test makes and mounts ext4, XFS, exFAT and NTFS, and serves
+# files of its own through FUSE with fusepy
+FILESYSTEM_PACKAGES := e2fsprogs xfsprogs exfatprogs exfat-fuse ntfs-3g fuse3 python3-fusepy
 TEST_PACKAGES := $(BENCH_PACKAGES) $(SANITIZE_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(DESKTOP_PACKAGES) \
 	$(FILESYSTEM_PACKAGES)
 

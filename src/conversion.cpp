@@ -67,6 +67,10 @@ struct PendingCopy
     NameSearch names;
     OutputFile copy;
     std::size_t size;
+    // The folder, as it was when the copy was made: a folder that fails
+    // later may not even tell what it is.
+    dev_t folder_device;
+    ino_t folder_inode;
 };
 
 // Reads, detects, decodes and writes the copy of path, which then waits to be
@@ -86,6 +90,10 @@ std::unique_ptr<PendingCopy> write_copy(const ConverterApp &window, const std::s
     if (!input)
         return nullptr;
 
+    struct stat folder_status;
+    if (fstat(folder->get(), &folder_status) != 0)
+        throw OsError(errno, path);
+
     LabelledDecoder chosen = decoder_for_label(window.detect_encoding(input->view()).toStdString());
 
     NameSearch names(folder->get(), filename);
@@ -95,18 +103,19 @@ std::unique_ptr<PendingCopy> write_copy(const ConverterApp &window, const std::s
     input->check_whole();
     copy.finish_writing();
     return std::unique_ptr<PendingCopy>(new PendingCopy{path, directory, QString::fromStdString(chosen.label), std::move(*folder), std::move(names),
-                                                        std::move(copy), input->view().size()});
+                                                        std::move(copy), input->view().size(), folder_status.st_dev,
+                                                        folder_status.st_ino});
 }
 
 // Gives the copy, once on the disk, the first free name, or the next free one
 // when that turns up taken by the time it is named (even by a dangling
-// link); nothing is ever replaced. Returns the path it was given.
+// link); nothing is ever replaced. Returns the path it was given. The copy
+// stays open until its name is on the disk, which a flush through it tells.
 std::string name_copy(PendingCopy &pending)
 {
     pending.copy.flush_to_disk();
     while (!pending.copy.name_as(pending.names.name(), joined_path(pending.directory, pending.names.name())))
         pending.names.next();
-    pending.copy.close();
     return joined_path(pending.directory, pending.names.name());
 }
 
@@ -141,8 +150,9 @@ std::optional<QString> failure_of(Step step)
     }
 }
 
-// Each pending copy holds two descriptors open, and each named one still
-// its folder's until its name is on the disk. The soft limit on them is
+// Each copy holds two descriptors open, its own and its folder's, until its
+// name is on the disk, and the copies of the group before wait for that
+// while the next group is written. The soft limit on them is
 // raised as far as the hard one allows, as it is there to be raised by
 // programs that need more (the hard one is 2^19 under systemd).
 std::size_t copies_open_at_most()
@@ -157,7 +167,7 @@ std::size_t copies_open_at_most()
     }
     if (limit.rlim_cur == RLIM_INFINITY)
         return group_copies;
-    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 3, 1, group_copies);
+    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 4, 1, group_copies);
 }
 
 // The copies of one run, written as the work list goes and flushed to the
@@ -206,12 +216,12 @@ private:
                 copies.push_back(&entry.copy->copy);
         }
         const std::vector<Folder> folders = folders_named_in(named);
-        std::vector<int> descriptors;
+        std::vector<dev_t> devices;
         for (const Folder &folder : folders)
-            descriptors.push_back(folder.copy->folder.get());
-        flush_folders(folders, OutputFile::flush_together(copies, descriptors));
-        for (const Entry &entry : named)
-            window.log(entry.line);
+            devices.push_back(folder.device);
+        flush_folders(folders, OutputFile::flush_together(copies, devices));
+        for (Entry &entry : named)
+            log_named(entry);
         for (Entry &entry : entries) {
             if (entry.copy) {
                 std::string out_path;
@@ -227,49 +237,61 @@ private:
         pending_copies = 0;
     }
 
-    // A folder that copies were named in, by one of them.
+    // Closes a copy of the group before, its name now on the disk, and logs its line.
+    void log_named(Entry &entry)
+    {
+        const std::optional<QString> failure = failure_of([&] {
+            if (entry.copy)
+                entry.copy->copy.close();
+        });
+        if (failure) {
+            entry.line = error_line(entry.copy->path, *failure);
+            entry.copy.reset();
+        }
+        window.log(entry.line);
+    }
+
+    // A folder that copies were named in, by the first of them.
     struct Folder
     {
         dev_t device;
         ino_t inode;
-        const PendingCopy *copy;
+        PendingCopy *copy;
     };
 
     static std::vector<Folder> folders_named_in(const std::vector<Entry> &group)
     {
         std::vector<Folder> folders;
         for (const Entry &entry : group) {
-            struct stat st;
-            if (!entry.copy || fstat(entry.copy->folder.get(), &st) != 0)
-                continue;
-            if (std::none_of(folders.begin(), folders.end(),
-                             [&](const Folder &f) { return f.device == st.st_dev && f.inode == st.st_ino; }))
-                folders.push_back({st.st_dev, st.st_ino, entry.copy.get()});
+            if (entry.copy && std::none_of(folders.begin(), folders.end(), [&](const Folder &f) {
+                    return f.device == entry.copy->folder_device && f.inode == entry.copy->folder_inode;
+                }))
+                folders.push_back({entry.copy->folder_device, entry.copy->folder_inode, entry.copy.get()});
         }
         return folders;
     }
 
-    // The names reach the disk before the run says it is done; a folder that
-    // cannot be flushed fails the copies named in it.
-    void flush_folders(const std::vector<Folder> &folders, const std::vector<bool> &on_disk)
+    // The names reach the disk before the run says it is done; a folder whose
+    // file system's flush failed, or that cannot be flushed, fails the copies
+    // named in it.
+    void flush_folders(const std::vector<Folder> &folders, const std::vector<std::optional<int>> &flushed)
     {
         for (std::size_t i = 0; i < folders.size(); ++i) {
-            if (on_disk[i])
-                continue;
-            const PendingCopy &copy = *folders[i].copy;
-            const std::optional<QString> failure = failure_of([&] { flush_names(copy.folder.get(), copy.directory); });
+            PendingCopy &copy = *folders[i].copy;
+            const std::optional<QString> failure = failure_of([&] { copy.copy.flush_names(copy.directory, flushed[i]); });
             if (failure)
                 fail_copies_in(folders[i], *failure);
         }
     }
 
+    // Their names may never reach the disk: each goes as it would at any other failure.
     void fail_copies_in(const Folder &folder, const QString &failure)
     {
         for (Entry &entry : named) {
-            struct stat st;
-            if (entry.copy && fstat(entry.copy->folder.get(), &st) == 0 && st.st_dev == folder.device
-                && st.st_ino == folder.inode)
+            if (entry.copy && entry.copy->folder_device == folder.device && entry.copy->folder_inode == folder.inode) {
                 entry.line = error_line(entry.copy->path, failure);
+                entry.copy.reset();
+            }
         }
     }
 
@@ -311,7 +333,8 @@ void ConverterApp::convert_file(const std::string &path)
         return;
     }
     const std::string out_path = name_copy(*pending);
-    flush_names(pending->folder.get(), pending->directory);
+    pending->copy.flush_names(pending->directory);
+    pending->copy.close();
     log(converted_line(*pending, out_path));
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The copy's promises on the file systems users' files live on.
 
-Makes small images of ext4 (unnamed files through O_TMPFILE), exFAT through
+Makes small images of ext4 and XFS (unnamed files through O_TMPFILE), exFAT through
 exfat-fuse and NTFS through ntfs-3g, also with Windows' case-insensitive names
 (none of these has unnamed files or takes RENAME_NOREPLACE; exFAT has no hard
 links and ignores case), mounts each, and runs the program on files there:
@@ -9,7 +9,8 @@ links and ignores case), mounts each, and runs the program on files there:
     filesystems.py CONVERT_FILES
 
 CONVERT_FILES converts the files it is given as the window does and prints the
-log. Needs root; a file system that cannot be mounted here (no loop devices,
+log. Then a FUSE file system of the test's own (fusepy) serves files that state
+no size, as /proc files do, one of them with data without end. Needs root; a file system that cannot be mounted here (no loop devices,
 no /dev/fuse) is skipped with its reason, and the whole test (exit 77) when
 none can. At the end a table shows what each file system did.
 """
@@ -35,6 +36,7 @@ KILL_AT = 32 << 20
 F_SETLEASE = 1024
 FS_IOC_SHUTDOWN = 0x8004587D   # _IOR('X', 125, __u32)
 SHUTDOWN_NOLOGFLUSH = 2
+GROUP_COPIES = 1024   # the converter flushes and names its copies this many at a time
 
 # "これは日本語のテキストです。\n" in Shift_JIS, and as UTF-8.
 SHIFT_JIS_TEXT = bytes.fromhex("82b182ea82cd93fa967b8cea82cc8365834c8358836782c582b781420a")
@@ -55,6 +57,9 @@ class FileSystem:
 
 FILE_SYSTEMS = [
     FileSystem("ext4", "ext4", ["mkfs.ext4", "-q", "-F"],
+               lambda image, folder, ro: ["mount", "-o", "loop" + (",ro" if ro else ""), image, folder],
+               False, "bytes"),
+    FileSystem("xfs", "XFS", ["mkfs.xfs", "-q", "-f"],
                lambda image, folder, ro: ["mount", "-o", "loop" + (",ro" if ro else ""), image, folder],
                False, "bytes"),
     FileSystem("exfat", "exFAT (exfat-fuse)", ["mkfs.exfat"],
@@ -261,25 +266,24 @@ def name_taken_while_writing_is_kept(fs, helper, folder):
           f"left {entries(folder)}")
 
 
-def leased_input_converts_after_the_break(fs, helper, folder):
-    leased = folder + "/leased.txt"
-    write_file(leased, b"leased\n")
+def hold_lease(path, let_go):
+    """A child that holds a write lease on path and, once a reader has asked
+    it to let go, runs let_go and lets go. Returns its pid, or None with the
+    reason where the file system has no leases."""
     ready_r, ready_w = os.pipe()
     holder = os.fork()
     if holder == 0:
         os.close(ready_r)
         signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGIO])
-        fd = os.open(leased, os.O_RDONLY)
+        fd = os.open(path, os.O_RDONLY)
         try:
-            import fcntl
             fcntl.fcntl(fd, F_SETLEASE, fcntl.F_WRLCK)
         except OSError as e:
             os.write(ready_w, errno.errorcode[e.errno].encode())
             os._exit(1)
         os.write(ready_w, b"held")
         signal.sigwait([signal.SIGIO])
-        # Lets go a while after being asked, as a client flushing its changes would.
-        time.sleep(1)
+        let_go()
         fcntl.fcntl(fd, F_SETLEASE, fcntl.F_UNLCK)
         os._exit(0)
     os.close(ready_w)
@@ -287,11 +291,25 @@ def leased_input_converts_after_the_break(fs, helper, folder):
     os.close(ready_r)
     if answer != "held":
         os.waitpid(holder, 0)
-        fs.seen["lease"] = f"no leases ({answer})"
-        return
-    log = convert(helper, leased)
+        return None, answer
+    return holder, None
+
+
+def let_go_of(holder):
     _, status = os.waitpid(holder, 0)
     check(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, "the lease holder was never asked to let go")
+
+
+def leased_input_converts_after_the_break(fs, helper, folder):
+    leased = folder + "/leased.txt"
+    write_file(leased, b"leased\n")
+    # Lets go a while after being asked, as a client flushing its changes would.
+    holder, refused = hold_lease(leased, lambda: time.sleep(1))
+    if not holder:
+        fs.seen["lease"] = f"no leases ({refused})"
+        return
+    log = convert(helper, leased)
+    let_go_of(holder)
     check(log == [converted(leased, "ASCII", folder + "/変換後-leased.txt")], f"logged {log}")
     fs.seen["lease"] = "converted after the break"
 
@@ -335,6 +353,35 @@ def power_cut_keeps_every_named_copy(fs, helper, folder):
     fs.seen["power cut"] = "copies whole"
 
 
+def shutdown_after_a_group_was_named(fs, helper, folder):
+    """The file system stops (as XFS does after any failed metadata write, or
+    as a pulled USB stick ends) once the copies of a whole group were named,
+    while the converter waits to read the next file: copies whose names may
+    not be on the disk are never logged as converted."""
+    if not fs.can_cut_power:
+        fs.seen["shutdown"] = "not tried"
+        return
+    inputs = [f"{folder}/{i}.txt" for i in range(GROUP_COPIES)]
+    for path in inputs:
+        write_file(path, SHIFT_JIS_TEXT)
+    leased = folder + "/leased.txt"
+    write_file(leased, SHIFT_JIS_TEXT)
+    os.sync()
+    holder, refused = hold_lease(leased, fs.shut_down)
+    check(holder, f"no lease to hold the converter with ({refused})")
+    log = convert(helper, *inputs, leased)
+    let_go_of(holder)
+    fs.remount()
+    converted_but_missing = [line for line in log
+                             if line.startswith("変換: ") and not os.path.exists(line.rsplit(" -> ", 1)[1])]
+    check(not converted_but_missing, f"{len(converted_but_missing)} copies logged as converted are missing: "
+          f"{converted_but_missing[:3]}")
+    expected = [failed(path, errno.EIO, folder) for path in inputs] + [failed(leased, errno.EIO, leased)]
+    check(len(log) == len(expected) and all(e.match(line) for line, e in zip(log, expected)),
+          f"logged {len(log)} lines: {log[:2]} ... {log[-2:]}")
+    fs.seen["shutdown"] = "copies failed"
+
+
 def copy_of(path):
     folder, name = os.path.split(path)
     return f"{folder}/変換後-{name}"
@@ -347,7 +394,7 @@ def read_only_mount_names_the_copy(fs, helper, folder):
 
 ROWS = [copies_exact_and_numbered, killed_mid_write_leaves_no_finished_name, name_at_the_length_limit,
         case_variant_is_kept, name_taken_while_writing_is_kept, leased_input_converts_after_the_break,
-        power_cut_keeps_every_named_copy]
+        power_cut_keeps_every_named_copy, shutdown_after_a_group_was_named]
 
 
 class Mounted:
@@ -377,15 +424,22 @@ class Mounted:
         run(["umount", self.folder])
 
     def cut_power(self, before_mounting=lambda: None):
-        """Stops the file system as a power cut would, without writing out its
-        journal (FS_IOC_SHUTDOWN, NOLOGFLUSH), and mounts it again once
+        """Stops the file system as a power cut would, and mounts it again once
         before_mounting has ended what still uses it."""
+        self.shut_down()
+        before_mounting()
+        self.remount()
+
+    def shut_down(self):
+        """Stops the file system at once, without writing out its journal
+        (FS_IOC_SHUTDOWN, NOLOGFLUSH): every later write or flush fails."""
         fd = os.open(self.folder, os.O_RDONLY)
         try:
             fcntl.ioctl(fd, FS_IOC_SHUTDOWN, struct.pack("I", SHUTDOWN_NOLOGFLUSH))
         finally:
             os.close(fd)
-        before_mounting()
+
+    def remount(self):
         self.unmount()
         # Mounted again before its loop device has let go, the image would
         # come back as the file system that was shut down.
@@ -420,8 +474,10 @@ def test_file_system(fs, helper, work):
             fs.seen["skipped"] = f"cannot mount here: {' '.join(e.cmd)}: {e.stderr.strip()}"
             return []
         failures = []
-        fs.can_cut_power = fs.key == "ext4"
+        fs.can_cut_power = fs.key in ("ext4", "xfs")
         fs.cut_power = mounted.cut_power
+        fs.shut_down = mounted.shut_down
+        fs.remount = mounted.remount
         for row in ROWS:
             folder = os.path.join(mounted.folder, row.__name__)
             os.mkdir(folder)
@@ -438,6 +494,104 @@ def test_file_system(fs, helper, work):
         mounted.release()
 
 
+UNSTATED_SIZE_RESERVE = 512 << 20   # what a read of a file that states no size leaves free
+UNSTATED_BOUND = 32 << 20           # what the converter is told is free beyond that
+SERVED_FILES = {                     # name: (size stated, bytes served)
+    "endless.txt": (0, 8 * UNSTATED_BOUND),   # without end, as far as the converter should go
+    "proc-like.txt": (0, 100),
+    "stated.txt": (2 * UNSTATED_BOUND, 2 * UNSTATED_BOUND),
+}
+
+
+def serve_files(mountpoint):
+    """Mounts the SERVED_FILES at mountpoint in a child process, read
+    directly from it (direct_io), so that reads go on past the size stated."""
+    try:
+        import fusepy
+    except ImportError:
+        import fuse as fusepy
+    line = b"the quick brown fox jumps over the lazy dog 0123456789\n"
+
+    class Served(fusepy.Operations):
+        def getattr(self, path, fh=None):
+            if path == "/":
+                return {"st_mode": 0o40555, "st_nlink": 2}
+            if path[1:] not in SERVED_FILES:
+                raise fusepy.FuseOSError(errno.ENOENT)
+            return {"st_mode": 0o100444, "st_nlink": 1, "st_size": SERVED_FILES[path[1:]][0]}
+
+        def readdir(self, path, fh):
+            return [".", ".."] + list(SERVED_FILES)
+
+        def read(self, path, size, offset, fh):
+            end = min(offset + size, SERVED_FILES[path[1:]][1])
+            if end <= offset:
+                return b""
+            first = offset // len(line)
+            data = line * ((end + len(line) - 1) // len(line) - first)
+            return data[offset - first * len(line):end - first * len(line)]
+
+    server = os.fork()
+    if server == 0:
+        try:
+            fusepy.FUSE(Served(), mountpoint, foreground=True, ro=True, direct_io=True)
+        finally:
+            os._exit(0)
+    for _ in range(200):
+        if os.path.ismount(mountpoint):
+            return server
+        time.sleep(0.05)
+    os.kill(server, signal.SIGKILL)
+    os.waitpid(server, 0)
+    raise Failure("the FUSE file system did not mount")
+
+
+def test_files_that_state_no_size(helper, work):
+    """Read through links, so that the copies go beside the links, with the
+    system's free memory said to be UNSTATED_BOUND beyond the reserve."""
+    try:
+        import fusepy  # noqa: F401
+    except ImportError:
+        try:
+            import fuse  # noqa: F401
+        except ImportError:
+            return "SKIPPED: no fusepy (python3-fusepy)", []
+    if not os.path.exists("/dev/fuse"):
+        return "SKIPPED: no /dev/fuse", []
+    mountpoint = os.path.join(work, "served")
+    folder = os.path.join(work, "unstated")
+    os.mkdir(mountpoint)
+    os.mkdir(folder)
+    meminfo = os.path.join(work, "meminfo")
+    with open(meminfo, "w") as f:
+        f.write(f"MemTotal: {(UNSTATED_SIZE_RESERVE + UNSTATED_BOUND) >> 9} kB\n"
+                f"MemAvailable: {(UNSTATED_SIZE_RESERVE + UNSTATED_BOUND) >> 10} kB\n")
+    server = serve_files(mountpoint)
+    try:
+        links = [os.path.join(folder, name) for name in SERVED_FILES]
+        for link in links:
+            os.symlink(os.path.join(mountpoint, os.path.basename(link)), link)
+        process = subprocess.Popen(["unshare", "--mount", "sh", "-c", 'mount --bind "$0" /proc/meminfo && exec "$@"',
+                                    meminfo, helper, *links], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        started.append(process)
+        log = log_of(process)
+    except Failure as e:
+        return "FAILED", [f"files that state no size: {e}"]
+    finally:
+        stop_converting()
+        subprocess.run(["umount", mountpoint])
+        os.waitpid(server, 0)
+    # A file that gives more than it states reads as changed while read, a short one too.
+    expected = [failed(links[0], errno.ENOMEM), failed(links[1], errno.EIO, links[1]),
+                re.compile(re.escape(converted(links[2], "ASCII", copy_of(links[2]))) + "$")]
+    if len(log) != len(expected) or not all(e.match(line) for line, e in zip(log, expected)):
+        return "FAILED", [f"files that state no size: logged {log}"]
+    if os.path.getsize(copy_of(links[2])) != SERVED_FILES["stated.txt"][1]:
+        return "FAILED", ["files that state no size: the copy of the file that states its size is not whole"]
+    return "the endless one ends at the bound, the one of stated size is whole", []
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -450,18 +604,22 @@ def main():
     try:
         for fs in FILE_SYSTEMS:
             failures += test_file_system(fs, helper, work)
+        unstated, unstated_failures = test_files_that_state_no_size(helper, work)
+        failures += unstated_failures
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"\n{'file system':20} | {'copy written as':22} | {'a kill left':36} | {'leased input':26} | "
-          f"{'power cut':13} | case")
+          f"{'power cut':13} | {'shutdown':14} | case")
     for fs in FILE_SYSTEMS:
         if "skipped" in fs.seen:
             print(f"{fs.name:20} | SKIPPED: {fs.seen['skipped']}")
             continue
         print(f"{fs.name:20} | {fs.seen.get('route', '?'):22} | {fs.seen.get('kill left', '?'):36} | "
               f"{fs.seen.get('lease', '?'):26} | {fs.seen.get('power cut', '?'):13} | "
+              f"{fs.seen.get('shutdown', '?'):14} | "
               f"{'ignored' if fs.case_insensitive else 'kept'}")
+    print(f"\nfiles that state no size, on FUSE: {unstated}")
     for failure in failures:
         print("FAIL", failure)
     if failures:

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -56,9 +58,12 @@ private slots:
     void unfinished_copy_spares_a_file_put_under_its_name();
     void copy_is_named_without_proc_or_linking_its_descriptor();
     void copy_is_named_in_its_folder_wherever_that_went();
+    void failed_flush_counts_against_the_names_given_after_it();
     void file_cut_short_while_read_data();
     void file_cut_short_while_read();
     void file_that_holds_less_than_it_claims_costs_no_memory();
+    void bus_errors_in_a_child_data();
+    void bus_errors_in_a_child();
 };
 
 void tst_FileIo::reads_a_regular_file_whole()
@@ -223,6 +228,68 @@ void tst_FileIo::copy_is_named_in_its_folder_wherever_that_went()
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
+namespace {
+
+// In a child process: two copies, whose flush of their file system together
+// fails with ENOSPC through the first one's descriptor alone (as the kernel
+// reports an error once to each descriptor). The second copy's own data is
+// on the disk, and it is named; the names given after that failed flush may
+// not be. Gives 0 when flushing them says so.
+int name_after_a_failed_flush(const std::string &directory)
+{
+    const Descriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // The first copy's descriptor is the lowest one free.
+    const int first_copy = dup(0);
+    ::close(first_copy);
+    OutputFile first = OutputFile::create(folder.get(), {0644, getegid()}, directory + "/first.txt");
+    OutputFile second = OutputFile::create(folder.get(), {0644, getegid()}, directory + "/second.txt");
+    first.write("first", 5);
+    second.write("second", 6);
+    first.finish_writing();
+    second.finish_writing();
+    sock_filter fail_syncfs_of_the_first[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_syncfs, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(first_copy), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {sizeof fail_syncfs_of_the_first / sizeof *fail_syncfs_of_the_first,
+                                fail_syncfs_of_the_first};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        return 10;
+    try {
+        OutputFile::flush_together({&first, &second}, {});
+        second.flush_to_disk();
+        if (!second.name_as("second.txt", directory + "/second.txt"))
+            return 11;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 12;
+    }
+    try {
+        second.flush_names(directory);
+        return 13;
+    } catch (const OsError &e) {
+        return e.error_number() == ENOSPC ? 0 : 14;
+    }
+}
+
+} // namespace
+
+void tst_FileIo::failed_flush_counts_against_the_names_given_after_it()
+{
+    QTemporaryDir dir;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(name_after_a_failed_flush(dir.path().toStdString()));
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
 void tst_FileIo::file_cut_short_while_read_data()
 {
     QTest::addColumn<int>("size");     // as read
@@ -298,6 +365,75 @@ void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
     QVERIFY2(resident_kib() - before < 16 * 1024, qPrintable(QString::number(resident_kib() - before)));
     QVERIFY(content->cut_short());
     QVERIFY_EXCEPTION_THROWN(content->check_whole(), OsError);
+}
+
+namespace {
+
+// Reads the mapped file in.txt of dir whole after it was cut to a page;
+// whether it was found cut short.
+bool read_cut_short(const QTemporaryDir &dir)
+{
+    const std::string path = dir.path().toStdString() + "/in.txt";
+    write_bytes(path, QByteArray(4 << 20, 'a'));
+    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    if (!content || truncate(path.c_str(), 4096) != 0)
+        return false;
+    volatile long sum = 0;
+    for (const char c : content->view())
+        sum = sum + c;
+    return content->cut_short();
+}
+
+} // namespace
+
+void tst_FileIo::bus_errors_in_a_child_data()
+{
+    QTest::addColumn<QString>("between");    // what happens between two files cut short while read
+    QTest::addColumn<QString>("steps");      // the steps passed: the first file read, what came between, the second
+    QTest::addColumn<int>("ending_signal");  // 0 where the child ends well
+
+    // Another process's kill -BUS is no fault of a mapped file.
+    QTest::newRow("sent by another process") << "kill" << "1" << SIGBUS;
+    // Something else in the program set its own action for bus errors.
+    QTest::newRow("action reset") << "reset" << "1-2" << 0;
+}
+
+// In a child process, as the default action of SIGBUS ends it, which tells
+// through a pipe how far it came.
+void tst_FileIo::bus_errors_in_a_child()
+{
+    QFETCH(QString, between);
+    QFETCH(QString, steps);
+    QFETCH(int, ending_signal);
+    QTemporaryDir dir;
+    int pipe_ends[2];
+    QCOMPARE(pipe(pipe_ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // As in a program of its own, without the test's handler of fatal signals.
+        signal(SIGBUS, SIG_DFL);
+        if (read_cut_short(dir) && ::write(pipe_ends[1], "1", 1) == 1) {
+            if (between == "kill")
+                kill(getpid(), SIGBUS);
+            else
+                signal(SIGBUS, SIG_DFL);
+            if (::write(pipe_ends[1], "-", 1) == 1 && read_cut_short(dir) && ::write(pipe_ends[1], "2", 1) == 1)
+                _exit(0);
+        }
+        _exit(1);
+    }
+    ::close(pipe_ends[1]);
+    QString seen;
+    char step;
+    while (::read(pipe_ends[0], &step, 1) == 1)
+        seen += QLatin1Char(step);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(seen, steps);
+    QCOMPARE(WIFSIGNALED(status) ? WTERMSIG(status) : 0, ending_signal);
+    if (!ending_signal)
+        QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_FileIo)

@@ -9,6 +9,8 @@
 
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,21 @@ QStringList convert_with_little_memory(const std::vector<std::string> &paths, co
     return QString::fromUtf8(child.readAllStandardOutput()).split('\n');
 }
 
+// A child memory cgroup of limit bytes, without swap beyond that, or an empty
+// path where the machine cannot make one.
+QString make_memory_cgroup(long long limit, const char *name)
+{
+    const bool unified = QFile::exists("/sys/fs/cgroup/cgroup.controllers");
+    const QString group = (unified ? "/sys/fs/cgroup/" : "/sys/fs/cgroup/memory/")
+                          + QString("pernora-test-%1-%2").arg(name).arg(getpid());
+    if (geteuid() != 0 || !QDir().mkdir(group))
+        return {};
+    std::ofstream(group.toStdString() + (unified ? "/memory.max" : "/memory.limit_in_bytes")) << limit << std::endl;
+    std::ofstream(group.toStdString() + (unified ? "/memory.swap.max" : "/memory.memsw.limit_in_bytes"))
+        << (unified ? 0 : limit) << std::endl;
+    return group;
+}
+
 } // namespace
 
 class tst_HugeFile : public QObject
@@ -121,6 +138,7 @@ private slots:
     void converts_content_past_4_gib();
     void out_of_memory_fails_only_that_file();
     void file_bigger_than_a_cgroups_memory_converts();
+    void copy_in_memory_past_a_cgroups_limit_fails_only_that_file();
 };
 
 void tst_HugeFile::converts_content_past_4_gib()
@@ -171,14 +189,9 @@ void tst_HugeFile::out_of_memory_fails_only_that_file()
 // read in a way that needs no memory of the process's own, and converts.
 void tst_HugeFile::file_bigger_than_a_cgroups_memory_converts()
 {
-    const bool unified = QFile::exists("/sys/fs/cgroup/cgroup.controllers");
-    const QString group = (unified ? "/sys/fs/cgroup/" : "/sys/fs/cgroup/memory/")
-                          + QString("pernora-test-%1").arg(getpid());
-    if (geteuid() != 0 || !QDir().mkdir(group))
+    const QString group = make_memory_cgroup(256 << 20, "mapped");
+    if (group.isEmpty())
         QSKIP("making a memory cgroup needs root and a cgroup file system");
-    std::ofstream(group.toStdString() + (unified ? "/memory.max" : "/memory.limit_in_bytes")) << (256 << 20) << std::endl;
-    std::ofstream(group.toStdString() + (unified ? "/memory.swap.max" : "/memory.memsw.limit_in_bytes"))
-        << (256 << 20) << std::endl;
 
     QTemporaryDir dir;
     const std::string big = dir.path().toStdString() + "/big.txt";
@@ -194,6 +207,37 @@ void tst_HugeFile::file_bigger_than_a_cgroups_memory_converts()
     struct stat st;
     QCOMPARE(stat((dir.path().toStdString() + "/変換後-big.txt").c_str(), &st), 0);
     QCOMPARE(st.st_size, off_t(400 << 20) + sentence_utf8.size() * 100);
+}
+
+// A copy on tmpfs (/dev/shm, and /tmp on Debian 13) is memory of the process
+// that writes it, which nothing can reclaim: one bigger than what the cgroup
+// has left ends as a full disk would end it, and the run goes on.
+void tst_HugeFile::copy_in_memory_past_a_cgroups_limit_fails_only_that_file()
+{
+    struct statfs shm;
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        QSKIP("needs /dev/shm on tmpfs");
+    if (available_bytes("MemAvailable:") < 2 * gib)
+        QSKIP("needs 2 GiB of free memory for the input on tmpfs");
+    const QString group = make_memory_cgroup(256 << 20, "tmpfs");
+    if (group.isEmpty())
+        QSKIP("making a memory cgroup needs root and a cgroup file system");
+
+    QTemporaryDir dir("/dev/shm/pernora-test-XXXXXX");
+    const std::string big = dir.path().toStdString() + "/big.txt";
+    const std::string small = dir.path().toStdString() + "/small.txt";
+    // 300 MiB of Shift_JIS, whose copy is nearly half again as big.
+    write_bytes(big, sentence_sjis.repeated((300 << 20) / sentence_sjis.size()));
+    write_bytes(small, "small");
+    const QStringList lines = convert_with_little_memory({big, small}, group);
+    QDir().rmdir(group);
+
+    QVERIFY2(lines.size() >= 5, qPrintable(lines.join('\n')));
+    QCOMPARE(lines[2], "エラー: " + QString::fromStdString(big) + " -> [Errno 28] No space left on device");
+    QCOMPARE(lines[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), dir.path()));
+    QCOMPARE(lines[4], QString("完了"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList({"big.txt", "small.txt", "変換後-small.txt"}));
 }
 
 int main(int argc, char *argv[])

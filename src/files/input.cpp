@@ -1,4 +1,5 @@
 #include "files/input.h"
+#include "files/memory.h"
 #include "files/oserror.h"
 
 #include <fcntl.h>
@@ -28,6 +29,10 @@ constexpr std::size_t small_capacity = read_limit + 1;
 constexpr std::size_t max_read_size = std::size_t(8) << 20;
 constexpr std::size_t huge_page = std::size_t(2) << 20;
 constexpr std::chrono::milliseconds lease_poll_interval(10);
+// A file that states no size (files in /proc, some FUSE files) may hold data
+// without end: what reading it takes is held to what the system has free,
+// less this much for everything else.
+constexpr std::uint64_t unstated_size_reserve = std::uint64_t(512) << 20;
 
 // How long the kernel gives a lease holder to let go, and a second more.
 std::chrono::milliseconds lease_break_limit()
@@ -76,45 +81,13 @@ std::optional<Descriptor> open_without_waiting(int folder, const std::string &na
     }
 }
 
-// A number from a cgroup's file, or nothing where it says "max" or cannot be read.
-std::optional<std::uint64_t> cgroup_number(const std::string &path)
+// What reading a file that states no size may take.
+std::size_t memory_for_unstated_size()
 {
-    std::ifstream file(path);
-    std::uint64_t value;
-    if (file >> value)
-        return value;
-    return std::nullopt;
-}
-
-// How much memory the cgroups of the process have left, where one of them is
-// limited: the limit of the tightest of it and its ancestors less what they use.
-std::optional<std::uint64_t> cgroup_memory_left()
-{
-    std::ifstream self("/proc/self/cgroup");
-    std::optional<std::uint64_t> left;
-    for (std::string line; std::getline(self, line);) {
-        const std::size_t first = line.find(':');
-        const std::size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos)
-            continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const bool unified = controllers.empty();
-        if (!unified && controllers != "memory" && controllers.find("memory,") != 0
-            && controllers.find(",memory") == std::string::npos)
-            continue;
-        const std::string root = unified ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory";
-        for (std::string group = line.substr(second + 1);; group = group.substr(0, group.rfind('/'))) {
-            const std::string dir = root + group + "/";
-            const auto limit = cgroup_number(dir + (unified ? "memory.max" : "memory.limit_in_bytes"));
-            const auto used = cgroup_number(dir + (unified ? "memory.current" : "memory.usage_in_bytes"));
-            if (limit && used)
-                left = std::min(left.value_or(std::numeric_limits<std::uint64_t>::max()),
-                                *limit > *used ? *limit - *used : 0);
-            if (group.empty() || group == "/")
-                break;
-        }
-    }
-    return left;
+    const std::uint64_t available = available_memory();
+    if (available <= unstated_size_reserve)
+        return 0;
+    return std::size_t(std::min<std::uint64_t>(available - unstated_size_reserve, std::numeric_limits<std::size_t>::max()));
 }
 
 // The memory of the last small file read, kept for the next one: a run over
@@ -140,10 +113,17 @@ std::size_t page_size;
 // Puts zero pages in the place of the file's missing ones, from the faulting
 // page to the end, and marks the file cut short, so that the detector and the
 // decoder read on and the conversion then fails. Other bus errors go to
-// whatever handled them before.
+// whatever handled them before; one sent by another process (kill -BUS)
+// tells of no faulting access, and takes its default action at once.
 void on_bus_error(int signal, siginfo_t *info, void *context)
 {
     const int saved_errno = errno;
+    if (info->si_code <= 0) {
+        ::signal(SIGBUS, SIG_DFL);
+        raise(SIGBUS);
+        errno = saved_errno;
+        return;
+    }
     char *const start = mapped_input.start;
     char *const address = static_cast<char *>(info->si_addr);
     if (start && address >= start && address < start + mapped_input.length) {
@@ -166,18 +146,20 @@ void on_bus_error(int signal, siginfo_t *info, void *context)
     errno = saved_errno;
 }
 
+// Put in place for each mapped file, as anything else in the program may
+// have set its own action for bus errors since the last one.
 void handle_bus_errors()
 {
-    static const bool installed = [] {
-        page_size = std::size_t(sysconf(_SC_PAGESIZE));
-        struct sigaction action = {};
-        action.sa_sigaction = on_bus_error;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        return sigaction(SIGBUS, &action, &previous_bus_action) == 0;
-    }();
-    if (!installed)
+    page_size = std::size_t(sysconf(_SC_PAGESIZE));
+    struct sigaction action = {};
+    action.sa_sigaction = on_bus_error;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    struct sigaction before;
+    if (sigaction(SIGBUS, &action, &before) != 0)
         throw OsError(errno);
+    if (!((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_bus_error))
+        previous_bus_action = before;
 }
 
 } // namespace
@@ -286,10 +268,20 @@ void FileContent::read_whole(std::size_t expected)
 {
     // A size that the file system claims is not trusted further than this.
     reserve(std::max(std::min(expected + 1, read_limit * 2), small_capacity));
+    std::optional<std::size_t> bound;
     for (;;) {
         // The file is bigger than it said, or grew while being read.
-        if (size == capacity)
-            reserve(capacity * 2);
+        if (size == capacity) {
+            std::size_t grown = capacity * 2;
+            if (expected == 0) {
+                if (!bound)
+                    bound = memory_for_unstated_size();
+                if (capacity >= *bound)
+                    throw std::bad_alloc();
+                grown = std::min(grown, *bound);
+            }
+            reserve(grown);
+        }
         const ssize_t n = ::read(file.get(), data + size, std::min(capacity - size, max_read_size));
         if (n < 0) {
             if (errno == EINTR)

@@ -61,7 +61,8 @@ bool mapped_input_cut_short();
 // name is no regular file (missing, a directory, a FIFO or a device, also one
 // put in its place meanwhile), without waiting on it. A lease that another
 // process holds on the file is waited out. Throws OsError naming shown_path,
-// or std::bad_alloc when the memory it needs is not to be had.
+// or std::bad_alloc when the memory it needs is not to be had, which for a
+// file that states no size is what the system has free less a reserve.
 std::optional<FileContent> read_file(int folder, const std::string &name, const std::string &shown_path);
 
 #endif

@@ -1,7 +1,9 @@
 #include "files/output.h"
+#include "files/memory.h"
 #include "files/oserror.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -22,6 +25,21 @@ constexpr std::size_t direct_write_size = 64 * 1024;
 // disk by the time it is complete and dirty pages do not pile up in memory.
 constexpr off_t write_back_step = off_t(8) << 20;
 constexpr long fuse_super_magic = 0x65735546;
+// What the cgroup has left is looked at again each time the copies kept in
+// memory have taken so many bytes more, and such a copy ends while this much
+// is still left for the rest of the run.
+constexpr std::uint64_t memory_step = std::uint64_t(8) << 20;
+constexpr std::uint64_t memory_reserve = std::uint64_t(32) << 20;
+
+// What the copies kept in memory may take before the cgroup is looked at again.
+std::uint64_t memory_unmeasured = 0;
+
+// Whether a flush that failed with error, or 0, has put the names given on
+// the disk. Some file systems flush no folder; their entries go with the files.
+bool flushed_names(int error)
+{
+    return error == 0 || error == EINVAL;
+}
 
 // The buffer of the last copy written, kept for the next one: the copies of a
 // group that wait to be named would otherwise each hold a megabyte, and
@@ -113,7 +131,10 @@ OutputFile::OutputFile(int folder, Descriptor file, std::string temporary, std::
         inode = st.st_ino;
     }
     struct statfs fs;
-    on_fuse = fstatfs(this->file.get(), &fs) == 0 && fs.f_type == fuse_super_magic;
+    if (fstatfs(this->file.get(), &fs) == 0) {
+        on_fuse = fs.f_type == fuse_super_magic;
+        in_memory = fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+    }
 }
 
 OutputFile::OutputFile(OutputFile &&other) noexcept
@@ -123,7 +144,9 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
     , device(other.device)
     , inode(other.inode)
     , on_fuse(other.on_fuse)
+    , in_memory(other.in_memory)
     , on_disk(other.on_disk)
+    , file_system_error(other.file_system_error)
     , finished(std::exchange(other.finished, true))
     , buffer(std::move(other.buffer))
     , used(std::exchange(other.used, 0))
@@ -154,6 +177,8 @@ OutputFile OutputFile::create(int folder, Access access, const std::string &show
 
 void OutputFile::write(const char *data, std::size_t size)
 {
+    if (in_memory)
+        count_against_memory(size);
     // Large pieces, such as a run of valid UTF-8, go straight from the input:
     // copying them into the buffer first would cost as much as writing them.
     if (used + size > output_buffer_size || size >= direct_write_size)
@@ -169,6 +194,21 @@ void OutputFile::write(const char *data, std::size_t size)
     }
     if (written - written_back >= write_back_step)
         finish_writing();
+}
+
+// On tmpfs or ramfs the copy is memory of the cgroup that writes it, which
+// it cannot reclaim: past the cgroup's limit the whole process would be
+// killed. Before that, the copy ends as it would on a full disk.
+void OutputFile::count_against_memory(std::size_t size)
+{
+    if (size > memory_unmeasured) {
+        const std::uint64_t step = std::max<std::uint64_t>(size, memory_step);
+        const std::optional<std::uint64_t> left = cgroup_memory_left();
+        if (left && *left < step + memory_reserve)
+            throw OsError(ENOSPC);
+        memory_unmeasured = step;
+    }
+    memory_unmeasured -= size;
 }
 
 void OutputFile::flush_buffer()
@@ -200,27 +240,56 @@ void OutputFile::flush_to_disk()
     on_disk = true;
 }
 
-std::vector<bool> OutputFile::flush_together(const std::vector<OutputFile *> &copies, const std::vector<int> &folders)
+std::vector<std::optional<int>> OutputFile::flush_together(const std::vector<OutputFile *> &copies,
+                                                           const std::vector<dev_t> &devices)
 {
-    std::vector<std::pair<dev_t, bool>> flushed;   // a file system, and whether it reported no error
+    std::vector<std::pair<dev_t, int>> flushed;   // a file system, and the error its flush reported
     for (OutputFile *copy : copies) {
         // A FUSE file system hears nothing of syncfs(); its copies are flushed one by one.
         if (copy->on_fuse)
             continue;
         auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == copy->device; });
         if (seen == flushed.end()) {
-            flushed.emplace_back(copy->device, syncfs(copy->file.get()) == 0);
+            flushed.emplace_back(copy->device, syncfs(copy->file.get()) == 0 ? 0 : errno);
             seen = flushed.end() - 1;
         }
-        copy->on_disk = seen->second && copy->used == 0;
+        copy->on_disk = seen->second == 0 && copy->used == 0;
+        if (!flushed_names(seen->second))
+            copy->file_system_error = seen->second;
     }
-    std::vector<bool> names_on_disk;
-    for (const int folder : folders) {
-        struct stat st;
-        names_on_disk.push_back(fstat(folder, &st) == 0
-                                && std::find(flushed.begin(), flushed.end(), std::make_pair(st.st_dev, true)) != flushed.end());
+    std::vector<std::optional<int>> names_flushed;
+    for (const dev_t device : devices) {
+        const auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == device; });
+        if (seen == flushed.end())
+            names_flushed.push_back(std::nullopt);
+        else
+            names_flushed.push_back(flushed_names(seen->second) ? 0 : seen->second);
     }
-    return names_on_disk;
+    return names_flushed;
+}
+
+void OutputFile::flush_names(const std::string &shown_path, std::optional<int> flushed_with_others)
+{
+    const int reported = file_system_error != 0 ? file_system_error : flushed_with_others.value_or(0);
+    if (reported != 0)
+        throw OsError(reported, shown_path);
+    if (flushed_with_others)
+        return;
+    // The copy's descriptor was opened before anything of it was written, so
+    // a flush through it reports every error of its file system since then;
+    // one opened now would miss those reported before. A FUSE folder is asked
+    // of its daemon, which answers for it as it is now.
+    int flushed;
+    if (on_fuse) {
+        const Descriptor entries(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (entries.get() < 0)
+            throw OsError(errno, shown_path);
+        flushed = fsync(entries.get());
+    } else {
+        flushed = syncfs(file.get());
+    }
+    if (flushed != 0 && !flushed_names(errno))
+        throw OsError(errno, shown_path);
 }
 
 bool OutputFile::name_as(const std::string &target, const std::string &shown_path)
@@ -271,16 +340,4 @@ void OutputFile::remove_if_still_ours() const
     struct stat st;
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == device && st.st_ino == inode)
         unlinkat(folder, name.c_str(), 0);
-}
-
-void flush_names(int folder, const std::string &shown_path)
-{
-    const Descriptor entries(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct statfs fs;
-    if (entries.get() < 0 || fstatfs(entries.get(), &fs) != 0)
-        throw OsError(errno, shown_path);
-    if ((fs.f_type == fuse_super_magic ? fsync(entries.get()) : syncfs(entries.get())) != 0
-        // Some file systems flush no folder; their entries go with the files.
-        && errno != EINVAL)
-        throw OsError(errno, shown_path);
 }

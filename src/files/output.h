@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,19 +47,30 @@ public:
     // Closes the file, which is then finished.
     void close();
 
+    // Waits until the names given in its folder, this one's among them, are
+    // on the disk: with the whole file system, or the folder alone on FUSE
+    // file systems, which hear nothing of a file system's flush. Where
+    // flush_together() has just flushed its file system, flushed_with_others
+    // is what that reported. Throws OsError naming shown_path.
+    void flush_names(const std::string &shown_path, std::optional<int> flushed_with_others = std::nullopt);
+
     // Waits until the data of all of copies is on the disk, a whole file
     // system at a time, which costs far less than one copy at a time. A copy
     // whose file system reports no error is then on the disk; the others'
-    // own flush_to_disk() finds out which of them failed. The same flush puts
-    // the names given so far in the open folders on the disk where they are
-    // on a file system of those copies: returns for each folder whether it did.
-    static std::vector<bool> flush_together(const std::vector<OutputFile *> &copies, const std::vector<int> &folders);
+    // own flush_to_disk() finds out which of them failed, and an error counts
+    // against the names they are then given. The same flush puts the names
+    // given so far on the disk where they are on a file system of those
+    // copies: returns for each of devices, where it was flushed, the error
+    // number it reported (0 for none).
+    static std::vector<std::optional<int>> flush_together(const std::vector<OutputFile *> &copies,
+                                                          const std::vector<dev_t> &devices);
 
 private:
     OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer);
     // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
     int rename_without_replacing(const std::string &target, const std::string &shown_path);
     void flush_buffer();
+    void count_against_memory(std::size_t size);
     void remove_if_still_ours() const;
 
     int folder;
@@ -67,17 +79,14 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool on_fuse = false;
+    bool in_memory = false;   // on tmpfs or ramfs, memory of the cgroup that writes it
     bool on_disk = false;
+    int file_system_error = 0;   // what the flush of its file system reported since it was made
     bool finished = false;
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     off_t written = 0;
     off_t written_back = 0;   // where the write-back started so far ends
 };
-
-// Waits until the names given in the open folder are on the disk: with the
-// whole file system, or the folder alone on FUSE file systems, which hear
-// nothing of a file system's flush. Throws OsError naming shown_path.
-void flush_names(int folder, const std::string &shown_path);
 
 #endif
