@@ -31,6 +31,7 @@ private slots:
     void converts_files_to_utf8();
     void labels_do_not_depend_on_the_files_before();
     void skips_what_is_not_a_file();
+    void says_which_names_the_file_manager_could_not_pass_on();
     void errors_are_logged_and_the_run_goes_on_data();
     void errors_are_logged_and_the_run_goes_on();
     void converting_again_numbers_the_copies();
@@ -155,6 +156,30 @@ void tst_Conversion::skips_what_is_not_a_file()
     QCOMPARE(plain_text(window, "log_box").section('\n', 2),
              "スキップ（存在しないかファイルでない）: " + shown("sub")
              + "\nスキップ（存在しないかファイルでない）: " + shown("gone.txt"));
+}
+
+// Dolphin gives U+FFFD for each byte of a name that is not UTF-8: where more
+// than one file of the folder reads so, or none, the skip line tells why.
+void tst_Conversion::says_which_names_the_file_manager_could_not_pass_on()
+{
+    write_bytes(path("\x93\xFA\x95\xF1.txt"), "x");   // 日報 in Shift_JIS
+    write_bytes(path("\x93\xFA.txt"), "x");             // 日
+    write_bytes(path("\x95\xF1.txt"), "x");             // 報
+    write_bytes(path("\xEF\xBF\xBD.txt"), "x");         // U+FFFD itself, in UTF-8
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt")),
+                        file_url(path("\xEF\xBF\xBD\xEF\xBF\xBD.txt")), file_url(path("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt")),
+                        file_url(path("\xEF\xBF\xBD.txt"))});
+    run(window);
+
+    const QStringList log = plain_text(window, "log_box").split('\n');
+    QCOMPARE(log.mid(0, 4), (QStringList{"ドロップ: " + shown("\\[Shift_JIS]日報.txt"), "ドロップ: " + shown("��.txt"),
+                                         "ドロップ: " + shown("���.txt"), "ドロップ: " + shown("�.txt")}));
+    QVERIFY(log.value(4).startsWith("変換: " + shown("\\[Shift_JIS]日報.txt") + " ("));
+    QCOMPARE(log.value(5), "スキップ（ファイルマネージャーが名前を渡せませんでした）: " + shown("��.txt"));
+    QCOMPARE(log.value(6), "スキップ（ファイルマネージャーが名前を渡せませんでした）: " + shown("���.txt"));
+    QVERIFY(log.value(7).startsWith("変換: " + shown("�.txt") + " ("));
+    QCOMPARE(read_bytes(path("変換後-\x93\xFA\x95\xF1.txt")), QByteArray("x"));
 }
 
 void tst_Conversion::errors_are_logged_and_the_run_goes_on_data()
