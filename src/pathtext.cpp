@@ -51,14 +51,15 @@ int hex_digit_value(char c)
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// Whether the path that the percent-escaped text spells is too long for any
-// file to have it: its folder part PATH_MAX bytes or longer, or a component
-// longer than NAME_MAX bytes. Only as much of it is read as tells.
+// Whether the path that the percent-escaped text spells, up to a query or a
+// fragment, is too long for any file to have it: its folder part PATH_MAX
+// bytes or longer, or a component longer than NAME_MAX bytes. Only as much of
+// it is read as tells.
 bool spells_too_long_a_path(std::string_view encoded)
 {
     std::size_t length = 0;      // bytes of the path before this one
     std::size_t component = 0;   // bytes of this one's component before it
-    for (std::size_t i = 0; i < encoded.size(); ++i, ++length) {
+    for (std::size_t i = 0; i < encoded.size() && encoded[i] != '?' && encoded[i] != '#'; ++i, ++length) {
         char byte = encoded[i];
         if (byte == '%' && i + 2 < encoded.size() && hex_digit_value(encoded[i + 1]) >= 0
             && hex_digit_value(encoded[i + 2]) >= 0) {
@@ -76,42 +77,36 @@ bool spells_too_long_a_path(std::string_view encoded)
     return false;
 }
 
-// Where the path of a file URL, as a list spells it, starts and ends: after
-// "file:" and its host, before its query or fragment. -1 for other URLs.
-std::pair<int, int> file_url_path(const QByteArray &url)
+// Where the path of a file URL, as a list spells it, starts: after "file:"
+// and its host. Nothing for other URLs.
+std::optional<std::size_t> file_url_path_start(std::string_view url)
 {
-    if (url.left(5).toLower() != "file:")
-        return {-1, -1};
-    int start = 5;
-    if (url.mid(start, 2) == "//") {
-        start = 7;
-        while (start < url.size() && !QByteArray("/?#").contains(url[start]))
-            ++start;
-    }
-    int end = start;
-    while (end < url.size() && url[end] != '?' && url[end] != '#')
-        ++end;
-    return {start, end};
+    if (url.size() < 5 || qstrnicmp(url.data(), "file:", 5) != 0)
+        return std::nullopt;
+    return url.substr(5, 2) == "//" ? std::min(url.find_first_of("/?#", 7), url.size()) : 5;
 }
 
 } // namespace
 
 DroppedPath dropped_path(const QByteArray &entry)
 {
-    const auto [start, end] = file_url_path(entry);
-    if (start < 0 || !spells_too_long_a_path(std::string_view(entry.constData() + start, std::size_t(end - start))))
+    const std::string_view url(entry.constData(), std::size_t(entry.size()));
+    const std::optional<std::size_t> start = file_url_path_start(url);
+    if (!start || !spells_too_long_a_path(url.substr(*start)))
         return {local_path_bytes(QUrl::fromEncoded(entry))};
     // Only the scheme and the host are read as a URL, to tell whose file it names.
-    if (local_path_bytes(QUrl::fromEncoded(entry.left(start) + '/')).empty())
+    if (local_path_bytes(QUrl::fromEncoded(entry.left(int(*start)) + '/')).empty())
         return {};
-    // Each byte of the path takes at most three of the URL.
-    const int spelt = std::min(end - start, 3 * shown_of_too_long);
-    const std::string first = QByteArray::fromPercentEncoding(entry.mid(start, spelt)).toStdString();
+    // Each byte of the path takes at most three of the URL: this much of it
+    // holds more than is shown, where there is more.
+    std::string_view spelt = url.substr(*start, 3 * shown_of_too_long + 3);
+    spelt = spelt.substr(0, spelt.find_first_of("?#"));
+    const std::string first = QByteArray::fromPercentEncoding(QByteArray(spelt.data(), int(spelt.size()))).toStdString();
     std::size_t kept = std::min<std::size_t>(first.size(), shown_of_too_long);
     // Cut between characters: a name cut inside one would show as bytes.
     for (int i = 0; i < 3 && kept < first.size() && (static_cast<unsigned char>(first[kept]) & 0xC0) == 0x80; ++i)
         --kept;
-    return {first.substr(0, kept), true, kept < first.size() || spelt < end - start};
+    return {first.substr(0, kept), true, kept < first.size()};
 }
 
 namespace {

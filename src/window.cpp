@@ -221,9 +221,9 @@ static QList<QByteArray> url_list_entries(QByteArray list, int first_line = 0)
     if (list.endsWith('\0'))
         list.chop(1);
     QList<QByteArray> entries;
-    const QList<QByteArray> lines = list.split('\n');
+    QList<QByteArray> lines = list.split('\n');
     for (int i = first_line; i < lines.size(); ++i) {
-        const QByteArray entry = lines[i].trimmed();
+        QByteArray entry = std::move(lines[i]).trimmed();
         if (!entry.isEmpty())
             entries << entry;
     }

@@ -56,12 +56,31 @@ inline bool drop_urls(QWidget *target, const QList<QUrl> &urls)
     return drop_mime(target, mime);
 }
 
+// What another program's drag offers: the bytes of one format, handed over
+// when asked for, as the platform's drop data hand them over. (QMimeData's
+// own setData() would parse a URL list into URLs at once.)
+class OfferedData : public QMimeData
+{
+public:
+    OfferedData(const QString &format, const QByteArray &bytes) : format(format), bytes(bytes) {}
+    QStringList formats() const override { return {format}; }
+    bool hasFormat(const QString &asked) const override { return asked == format; }
+
+protected:
+    QVariant retrieveData(const QString &asked, QVariant::Type) const override
+    {
+        return asked == format ? QVariant(bytes) : QVariant();
+    }
+
+private:
+    QString format;
+    QByteArray bytes;
+};
+
 // Drops a text/uri-list of exactly these bytes, as another program's drag brings it.
 inline bool drop_uri_list(QWidget *target, const QByteArray &list)
 {
-    QMimeData mime;
-    mime.setData(QStringLiteral("text/uri-list"), list);
-    return drop_mime(target, mime);
+    return drop_mime(target, OfferedData(QStringLiteral("text/uri-list"), list));
 }
 
 inline QString plain_text(const ConverterApp &window, const char *name)
