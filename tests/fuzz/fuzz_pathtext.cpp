@@ -11,6 +11,7 @@
 #include "pathtext.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QUrl>
 
@@ -158,9 +159,12 @@ void check_dropped(const QByteArray &entry)
     }
     if (!too_long_for_a_file(whole))
         fail("a path a file can have is refused", whole);
-    // Bytes above ASCII, which no URL of a list holds, are U+FFFD to QUrl where they are not UTF-8.
-    const bool ascii = std::none_of(entry.begin(), entry.end(), [](char c) { return c & 0x80; });
-    if (dropped.path.size() > 1024 || (ascii && whole.compare(0, dropped.path.size(), dropped.path) != 0))
+    // QUrl takes bytes above ASCII, which no URL of a list holds, for U+FFFD
+    // where they are not UTF-8, and every "%" for itself once one is not
+    // followed by two hex digits; the line shows them as they are spelt.
+    const bool well_formed = std::none_of(entry.begin(), entry.end(), [](char c) { return c & 0x80; })
+        && !QRegularExpression("%(?![0-9A-Fa-f]{2})").match(QString::fromLatin1(entry.constData(), entry.size())).hasMatch();
+    if (dropped.path.size() > 1024 || (well_formed && whole.compare(0, dropped.path.size(), dropped.path) != 0))
         fail("the refused path's line does not show its start", whole);
 }
 
