@@ -26,8 +26,8 @@ std::string local_path_bytes(const QUrl &url);
 struct DroppedPath
 {
     std::string path;        // the local path's bytes; empty where the entry names no local file
-    bool too_long = false;   // path then holds its first 1,024 bytes at most
-    bool cut = false;        // path holds only the first bytes of the entry's
+    bool too_long = false;   // no file can have the path; path holds its first 1,024 bytes at most
+    bool cut = false;        // path holds only the first bytes of the entry's path
 };
 DroppedPath dropped_path(const QByteArray &entry);
 
@@ -38,9 +38,10 @@ DroppedPath dropped_path(const QByteArray &entry);
 class ReplacedNames
 {
 public:
-    // path, where each component that holds U+FFFD and does not exist is the
-    // one entry of its folder that reads as it when each byte that is not
-    // UTF-8 is taken as one U+FFFD; path as it is where none or several do.
+    // The absolute path, where each component that holds U+FFFD and does not
+    // exist is the one entry of its folder that reads as it when each byte
+    // that is not UTF-8 is taken as one U+FFFD; path as it is where none or
+    // several do.
     std::string found(const std::string &path);
 
 private:
