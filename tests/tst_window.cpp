@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -518,6 +519,9 @@ void tst_Window::names_the_file_manager_replaced_are_found()
 
     QTemporaryDir folder;
     const std::string base = folder.path().toStdString();
+    // QTemporaryDir cannot remove names that are not UTF-8; the file system's own bytes can.
+    const std::unique_ptr<const std::string, void (*)(const std::string *)> removed(
+        &base, [](const std::string *path) { std::filesystem::remove_all(*path); });
     for (const QByteArray &file : files) {
         if (file.contains('/'))
             QCOMPARE(mkdir((base + "/" + file.left(file.indexOf('/')).toStdString()).c_str(), 0755), 0);
@@ -528,7 +532,6 @@ void tst_Window::names_the_file_manager_replaced_are_found()
     QVERIFY(add_uri_list(window, list, pasted));
     QCOMPARE(raw_text(window, "paths_box"), folder.path() + "/" + listed);
     QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + folder.path() + "/" + listed);
-    std::filesystem::remove_all(base);
 }
 
 void tst_Window::screen_readers_tell_the_areas_apart_data()
