@@ -127,6 +127,8 @@ QString converted_line(const PendingCopy &pending, const std::string &out_path)
 
 QString skipped_line(const std::string &path)
 {
+    if (name_not_passed_on(path))
+        return QStringLiteral("スキップ（ファイルマネージャーが名前を渡せませんでした）: ") + display_path(path);
     return QStringLiteral("スキップ（存在しないかファイルでない）: ") + display_path(path);
 }
 

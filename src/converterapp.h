@@ -1,9 +1,9 @@
 #ifndef PERNORA_CONVERTERAPP_H
 #define PERNORA_CONVERTERAPP_H
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
-#include <QUrl>
 #include <QWidget>
 
 #include <string>
@@ -55,7 +55,7 @@ private:
     };
 
     void paste_files();
-    void add_files(const QList<QUrl> &urls);
+    void add_files(const QList<QByteArray> &entries);
     void add_dropped_paths(const std::vector<std::string> &dropped);
     void append_to_log(const QStringList &lines);
     void log_scrolled(int value);

@@ -17,7 +17,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -213,28 +212,40 @@ void ConverterApp::dragEnterEvent(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
+// The entries of a list of URLs, one a line from first_line on, as bytes.
+// QMimeData::urls() splits a list so too, but parses every entry as a URL
+// first, which costs in proportion to its length; a drag source may offer megabytes.
+static QList<QByteArray> url_list_entries(QByteArray list, int first_line = 0)
+{
+    // Qt 3 ends the list with a NUL byte.
+    if (list.endsWith('\0'))
+        list.chop(1);
+    QList<QByteArray> entries;
+    QList<QByteArray> lines = list.split('\n');
+    for (int i = first_line; i < lines.size(); ++i) {
+        QByteArray entry = std::move(lines[i]).trimmed();
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    return entries;
+}
+
 void ConverterApp::dropEvent(QDropEvent *event)
 {
-    add_files(event->mimeData()->urls());
+    add_files(url_list_entries(event->mimeData()->data(QStringLiteral("text/uri-list"))));
     // The drop is left unaccepted: the source must not think its files were moved or copied.
 }
 
 // GNOME's file managers put copied files on the clipboard as "copy" or "cut"
-// and then one URL a line; most others as a URL list, which Qt reads itself.
-static QList<QUrl> copied_files(const QMimeData *copied)
+// and then one URL a line; most others as a URL list.
+static QList<QByteArray> copied_files(const QMimeData *copied)
 {
     if (copied == nullptr)
         return {};
     if (copied->hasUrls())
-        return copied->urls();
-    QList<QUrl> urls;
-    const QList<QByteArray> lines = copied->data(QStringLiteral("x-special/gnome-copied-files")).split('\n');
+        return url_list_entries(copied->data(QStringLiteral("text/uri-list")));
     // The first line says whether the files were copied or cut, which is all the same here.
-    for (int i = 1; i < lines.size(); ++i) {
-        if (!lines[i].trimmed().isEmpty())
-            urls << QUrl::fromEncoded(lines[i].trimmed());
-    }
-    return urls;
+    return url_list_entries(copied->data(QStringLiteral("x-special/gnome-copied-files")), 1);
 }
 
 void ConverterApp::paste_files()
@@ -242,24 +253,31 @@ void ConverterApp::paste_files()
     add_files(copied_files(QGuiApplication::clipboard()->mimeData()));
 }
 
-void ConverterApp::add_files(const QList<QUrl> &urls)
+void ConverterApp::add_files(const QList<QByteArray> &entries)
 {
     std::vector<std::string> dropped;
-    for (const QUrl &url : urls) {
-        const std::string local = local_path_bytes(url);
-        if (local.empty())
+    QStringList lines;
+    ReplacedNames replaced;
+    for (const QByteArray &entry : entries) {
+        const DroppedPath local = dropped_path(entry);
+        if (local.too_long) {
+            lines << QStringLiteral("スキップ（名前が長すぎます）: ") + display_path(local.path)
+                         + (local.cut ? QStringLiteral("…") : QString());
             continue;
-        const std::string path = absolute_normal_path(local);
-        if (!path.empty())
-            dropped.push_back(path);
+        }
+        if (local.path.empty())
+            continue;
+        const std::string path = absolute_normal_path(local.path);
+        if (path.empty())
+            continue;
+        dropped.push_back(replaced.found(path));
+        lines << QStringLiteral("ドロップ: ") + display_path(dropped.back());
     }
-    if (dropped.empty())
-        return;
 
     add_dropped_paths(dropped);
     const LogBatch batch(*this);
-    for (const std::string &path : dropped)
-        log(QStringLiteral("ドロップ: ") + display_path(path));
+    for (const QString &line : lines)
+        log(line);
 }
 
 void ConverterApp::add_dropped_paths(const std::vector<std::string> &dropped)

@@ -25,10 +25,10 @@ inline QUrl file_url(const std::string &path)
     return QUrl(QStringLiteral("file://") + QString::fromLatin1(QByteArray(path.c_str()).toPercentEncoding("/")));
 }
 
-// Drops urls at the centre of target the way the window system's drag does:
+// Drops mime at the centre of target the way the window system's drag does:
 // the drag enters the innermost widget there that accepts drops, and the drop
 // follows if the enter was accepted. Returns whether the drop was accepted.
-inline bool drop_urls(QWidget *target, const QList<QUrl> &urls)
+inline bool drop_mime(QWidget *target, const QMimeData &mime)
 {
     QWidget *window = target->window();
     window->layout()->activate();
@@ -39,8 +39,6 @@ inline bool drop_urls(QWidget *target, const QList<QUrl> &urls)
     if (!receiver)
         receiver = window;
 
-    QMimeData mime;
-    mime.setUrls(urls);
     const QPoint local = receiver->mapFrom(window, at);
     QDragEnterEvent enter(local, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(receiver, &enter);
@@ -49,6 +47,40 @@ inline bool drop_urls(QWidget *target, const QList<QUrl> &urls)
     QDropEvent drop(local, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(receiver, &drop);
     return drop.isAccepted();
+}
+
+inline bool drop_urls(QWidget *target, const QList<QUrl> &urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    return drop_mime(target, mime);
+}
+
+// What another program's drag offers: the bytes of one format, handed over
+// when asked for, as the platform's drop data hand them over. (QMimeData's
+// own setData() would parse a URL list into URLs at once.)
+class OfferedData : public QMimeData
+{
+public:
+    OfferedData(const QString &format, const QByteArray &bytes) : format(format), bytes(bytes) {}
+    QStringList formats() const override { return {format}; }
+    bool hasFormat(const QString &asked) const override { return asked == format; }
+
+protected:
+    QVariant retrieveData(const QString &asked, QVariant::Type) const override
+    {
+        return asked == format ? QVariant(bytes) : QVariant();
+    }
+
+private:
+    QString format;
+    QByteArray bytes;
+};
+
+// Drops a text/uri-list of exactly these bytes, as another program's drag brings it.
+inline bool drop_uri_list(QWidget *target, const QByteArray &list)
+{
+    return drop_mime(target, OfferedData(QStringLiteral("text/uri-list"), list));
 }
 
 inline QString plain_text(const ConverterApp &window, const char *name)

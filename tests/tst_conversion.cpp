@@ -4,10 +4,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@ private slots:
     void converts_files_to_utf8();
     void labels_do_not_depend_on_the_files_before();
     void skips_what_is_not_a_file();
+    void says_which_names_the_file_manager_could_not_pass_on();
     void errors_are_logged_and_the_run_goes_on_data();
     void errors_are_logged_and_the_run_goes_on();
     void converting_again_numbers_the_copies();
@@ -152,6 +156,30 @@ void tst_Conversion::skips_what_is_not_a_file()
     QCOMPARE(plain_text(window, "log_box").section('\n', 2),
              "スキップ（存在しないかファイルでない）: " + shown("sub")
              + "\nスキップ（存在しないかファイルでない）: " + shown("gone.txt"));
+}
+
+// Dolphin gives U+FFFD for each byte of a name that is not UTF-8: where more
+// than one file of the folder reads so, or none, the skip line tells why.
+void tst_Conversion::says_which_names_the_file_manager_could_not_pass_on()
+{
+    write_bytes(path("\x93\xFA\x95\xF1.txt"), "x");   // 日報 in Shift_JIS
+    write_bytes(path("\x93\xFA.txt"), "x");             // 日
+    write_bytes(path("\x95\xF1.txt"), "x");             // 報
+    write_bytes(path("\xEF\xBF\xBD.txt"), "x");         // U+FFFD itself, in UTF-8
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt")),
+                        file_url(path("\xEF\xBF\xBD\xEF\xBF\xBD.txt")), file_url(path("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt")),
+                        file_url(path("\xEF\xBF\xBD.txt"))});
+    run(window);
+
+    const QStringList log = plain_text(window, "log_box").split('\n');
+    QCOMPARE(log.mid(0, 4), (QStringList{"ドロップ: " + shown("\\[Shift_JIS]日報.txt"), "ドロップ: " + shown("��.txt"),
+                                         "ドロップ: " + shown("���.txt"), "ドロップ: " + shown("�.txt")}));
+    QVERIFY(log.value(4).startsWith("変換: " + shown("\\[Shift_JIS]日報.txt") + " ("));
+    QCOMPARE(log.value(5), "スキップ（ファイルマネージャーが名前を渡せませんでした）: " + shown("��.txt"));
+    QCOMPARE(log.value(6), "スキップ（ファイルマネージャーが名前を渡せませんでした）: " + shown("���.txt"));
+    QVERIFY(log.value(7).startsWith("変換: " + shown("�.txt") + " ("));
+    QCOMPARE(read_bytes(path("変換後-\x93\xFA\x95\xF1.txt")), QByteArray("x"));
 }
 
 void tst_Conversion::errors_are_logged_and_the_run_goes_on_data()
@@ -321,16 +349,46 @@ void tst_Conversion::full_disk_leaves_no_copy()
     QCOMPARE(left, QStringList{"big.txt"});
 }
 
+namespace {
+
+// Bits of which of first and second the user nobody can read in group:
+// 1 for first, 2 for second. In a child process, as its groups must change
+// before its user does, after which they can change no more.
+int readable_as_nobody(gid_t group, const std::string &first, const std::string &second)
+{
+    const auto readable = [](const std::string &path) {
+        char byte;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        const bool read = fd >= 0 && ::read(fd, &byte, 1) == 1;
+        if (fd >= 0)
+            ::close(fd);
+        return read;
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(1, &group) != 0 || setegid(group) != 0 || seteuid(65534) != 0)
+            _exit(64);
+        _exit((readable(first) ? 1 : 0) | (readable(second) ? 2 : 0));
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
 // The copy lets nobody in whom the input shuts out: by its permission bits,
-// its group, its ACL, or the folder's default ACL. Modes are with umask 022.
+// its owner, its group, its ACL, or the folder's default ACL. Modes are with umask 022.
 void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
 {
     QTest::addColumn<int>("input_mode");
+    QTest::addColumn<int>("input_owner");        // -1: the converting user
     QTest::addColumn<int>("input_group");        // -1: the converting user's own
     QTest::addColumn<QByteArray>("input_acl");   // empty: none
     QTest::addColumn<QByteArray>("folder_acl");  // the folder's default ACL; empty: none
     QTest::addColumn<int>("output_mode");
-    QTest::addColumn<QString>("outsider");       // who may read neither file: "nobody", "nobody-in-group-0", or ""
+    // Who may read neither file: "nobody" in nobody's group, "nobody-in-group-N"
+    // in group N alone (0 is the converting user's), or "" for no one.
+    QTest::addColumn<QString>("outsider");
 
     // user::rw- user:nobody:rw- group::r-- mask::rw- other::---, as setfacl -d writes it
     const QByteArray nobody_may_write("\x02\0\0\0"
@@ -343,34 +401,62 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
                                            "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\0\0\xff\xff\xff\xff"
                                            "\x08\0\x04\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
                                            "\x20\0\0\0\xff\xff\xff\xff", 44);
+    // user::rw- user:nobody:--- group::r-- mask::r-- other::r--: the mode reads 0644.
+    const QByteArray nobody_shut_out("\x02\0\0\0"
+                                     "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\0\0\xfe\xff\0\0"
+                                     "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x04\0\xff\xff\xff\xff"
+                                     "\x20\0\x04\0\xff\xff\xff\xff", 44);
+    // user::rw- group::r-- group:6:--- mask::r-- other::r--: the mode reads 0644.
+    const QByteArray group_6_shut_out("\x02\0\0\0"
+                                      "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\x04\0\xff\xff\xff\xff"
+                                      "\x08\0\0\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
+                                      "\x20\0\x04\0\xff\xff\xff\xff", 44);
+    // user::rw- group::r-- mask::--- other::r--: the mode reads 0604; the mask
+    // takes from the owning group what its entry grants.
+    const QByteArray mask_shuts_the_group_out("\x02\0\0\0"
+                                              "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\x04\0\xff\xff\xff\xff"
+                                              "\x10\0\0\0\xff\xff\xff\xff" "\x20\0\x04\0\xff\xff\xff\xff", 36);
 
-    QTest::newRow("ordinary") << 0644 << -1 << QByteArray() << QByteArray() << 0644 << "";
-    QTest::newRow("private") << 0600 << -1 << QByteArray() << QByteArray() << 0600 << "";
-    QTest::newRow("executable") << 0755 << -1 << QByteArray() << QByteArray() << 0644 << "";
-    QTest::newRow("group-writable") << 0664 << -1 << QByteArray() << QByteArray() << 0644 << "";
-    QTest::newRow("folder's default ACL lets nobody in") << 0640 << -1 << QByteArray() << nobody_may_write << 0640
+    QTest::newRow("ordinary") << 0644 << -1 << -1 << QByteArray() << QByteArray() << 0644 << "";
+    QTest::newRow("private") << 0600 << -1 << -1 << QByteArray() << QByteArray() << 0600 << "";
+    QTest::newRow("executable") << 0755 << -1 << -1 << QByteArray() << QByteArray() << 0644 << "";
+    QTest::newRow("group-writable") << 0664 << -1 << -1 << QByteArray() << QByteArray() << 0644 << "";
+    QTest::newRow("folder's default ACL lets nobody in") << 0640 << -1 << -1 << QByteArray() << nobody_may_write << 0640
                                                          << "nobody";
     // The copy is made in the converting user's own group, not in the input's.
-    QTest::newRow("input of another group") << 0640 << 6 << QByteArray() << QByteArray() << 0600
+    QTest::newRow("input of another group") << 0640 << -1 << 6 << QByteArray() << QByteArray() << 0600
                                             << "nobody-in-group-0";
-    QTest::newRow("owning group shut out by an ACL") << 0640 << 0 << owning_group_shut_out << QByteArray() << 0600
+    QTest::newRow("owning group shut out by an ACL") << 0640 << -1 << 0 << owning_group_shut_out << QByteArray() << 0600
                                                      << "nobody-in-group-0";
+    // Its group, or its owner, may not read what everyone else may: on the
+    // copy they would be among everyone else.
+    QTest::newRow("group below others") << 0404 << -1 << 6 << QByteArray() << QByteArray() << 0400
+                                        << "nobody-in-group-6";
+    QTest::newRow("owner below others") << 0044 << 65534 << -1 << QByteArray() << QByteArray() << 0000 << "nobody";
+    QTest::newRow("named user shut out by an ACL") << 0644 << -1 << -1 << nobody_shut_out << QByteArray() << 0600
+                                                   << "nobody";
+    QTest::newRow("named group shut out by an ACL") << 0644 << -1 << -1 << group_6_shut_out << QByteArray() << 0600
+                                                    << "nobody-in-group-6";
+    QTest::newRow("owning group shut out by the mask") << 0604 << -1 << 6 << mask_shuts_the_group_out << QByteArray()
+                                                       << 0600 << "nobody-in-group-6";
 }
 
 void tst_Conversion::copy_is_no_more_readable_than_its_input()
 {
     QFETCH(int, input_mode);
+    QFETCH(int, input_owner);
     QFETCH(int, input_group);
     QFETCH(QByteArray, input_acl);
     QFETCH(QByteArray, folder_acl);
     QFETCH(int, output_mode);
     QFETCH(QString, outsider);
 
-    if (input_group >= 0 && (geteuid() != 0 || getegid() != 0))
-        QSKIP("needs root to give the input another group");
+    if ((input_owner >= 0 || input_group >= 0) && (geteuid() != 0 || getegid() != 0))
+        QSKIP("needs root to give the input another owner or group");
     write_bytes(path("in.txt"), "private");
-    if (input_group >= 0)
-        QCOMPARE(chown(path("in.txt").c_str(), 0, gid_t(input_group)), 0);
+    // -1 leaves the owner or the group as it is.
+    if (input_owner >= 0 || input_group >= 0)
+        QCOMPARE(chown(path("in.txt").c_str(), uid_t(input_owner), gid_t(input_group)), 0);
     QCOMPARE(chmod(path("in.txt").c_str(), mode_t(input_mode)), 0);
     if (!input_acl.isEmpty()
         && setxattr(path("in.txt").c_str(), "system.posix_acl_access", input_acl.constData(), size_t(input_acl.size()), 0) != 0)
@@ -392,15 +478,9 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input()
         return;
     if (geteuid() != 0)
         QSKIP("needs root to read as someone else");
-    // Someone else: in nobody's group, or in the converting user's group (0) but not in group 6.
-    if ((outsider == "nobody" && setegid(65534) != 0) || seteuid(65534) != 0)
-        QFAIL("cannot drop privileges");
-    const QByteArray input_seen = read_bytes(path("in.txt"));
-    const QByteArray copy_seen = read_bytes(path("変換後-in.txt"));
-    if (seteuid(0) != 0 || setegid(0) != 0)
-        qFatal("cannot regain privileges");
-    QCOMPARE(input_seen, QByteArray());
-    QCOMPARE(copy_seen, QByteArray());
+    const gid_t group = outsider == "nobody" ? 65534 : gid_t(outsider.section('-', -1).toInt());
+    // 1: the outsider reads the input, 2: the copy.
+    QCOMPARE(readable_as_nobody(group, path("in.txt"), path("変換後-in.txt")), 0);
 }
 
 void tst_Conversion::name_with_a_nul_byte_converts_no_other_file()

@@ -15,8 +15,12 @@
 #include <QTextLayout>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testutil;
@@ -34,6 +38,33 @@ QString raw_text(const ConverterApp &window, const char *name)
 int block_count(const ConverterApp &window, const char *name)
 {
     return window.findChild<QTextEdit *>(QLatin1String(name))->document()->blockCount();
+}
+
+// Pastes the text/uri-list list into window with Ctrl+V, or drops it there;
+// false where the window never became active.
+bool add_uri_list(ConverterApp &window, const QByteArray &list, bool pasted)
+{
+    if (!pasted) {
+        drop_uri_list(&window, list);
+        return true;
+    }
+    auto *mime = new QMimeData;
+    mime->setData("text/uri-list", list);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    return true;
+}
+
+// A folder part of length bytes in folder, of components of 'f' as long as they can be.
+QString folder_of_length(const QString &folder, int length)
+{
+    QString path = folder;
+    while (path.size() < length)
+        path += '/' + QString(std::min(NAME_MAX, length - path.size() - 1), 'f');
+    return path;
 }
 
 } // namespace
@@ -62,6 +93,10 @@ private slots:
     void each_name_is_one_line();
     void a_long_name_keeps_to_one_line_in_the_list();
     void a_name_with_no_break_for_pages_stays_on_one_log_line();
+    void paths_too_long_to_open_are_refused_data();
+    void paths_too_long_to_open_are_refused();
+    void names_the_file_manager_replaced_are_found_data();
+    void names_the_file_manager_replaced_are_found();
     void screen_readers_tell_the_areas_apart_data();
     void screen_readers_tell_the_areas_apart();
     void pasted_files_are_taken_as_dropped_data();
@@ -354,13 +389,16 @@ void tst_Window::a_long_name_keeps_to_one_line_in_the_list()
 // lines still wrap.
 void tst_Window::a_name_with_no_break_for_pages_stays_on_one_log_line()
 {
-    const QString longest_real = dir.path() + "/" + QString(4 * PATH_MAX - dir.path().size() - 7, 'x');
+    // The longest path that can be opened: a folder part of PATH_MAX - 1 bytes and a name of NAME_MAX.
+    const QString longest_real = folder_of_length(dir.path(), PATH_MAX - 1) + '/' + QString(NAME_MAX, 'x');
     const QString overlong = "/tmp/" + QString(4 * PATH_MAX + 1, 'y');
     const QString words = dir.path() + "/" + QString("quarterly report for the board ").repeated(6) + ".txt";
     ConverterApp window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    drop_urls(&window, {QUrl::fromLocalFile(words), QUrl::fromLocalFile(longest_real), QUrl::fromLocalFile(overlong)});
+    drop_urls(&window, {QUrl::fromLocalFile(words), QUrl::fromLocalFile(longest_real)});
+    // No path that is listed holds such a run; any other line may.
+    window.log("ドロップ: " + overlong);
     drop_urls(&window, {QUrl::fromLocalFile(words)});
     const QTextDocument *log = window.findChild<QTextEdit *>("log_box")->document();
     QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + words + "\nドロップ: " + longest_real + "\nドロップ: " + overlong
@@ -379,6 +417,121 @@ void tst_Window::a_name_with_no_break_for_pages_stays_on_one_log_line()
     QCOMPARE(log->blockCount(), 4 + more.size());
     log->size();
     QCOMPARE(log->findBlockByNumber(2).layout()->lineCount(), 1);
+}
+
+void tst_Window::paths_too_long_to_open_are_refused_data()
+{
+    QTest::addColumn<QByteArray>("list");       // the text/uri-list
+    QTest::addColumn<bool>("pasted");           // or dropped
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("logged");
+
+    const QString longest_folder = folder_of_length("/tmp", PATH_MAX - 1);
+    const QString too_long_folder = folder_of_length("/tmp", PATH_MAX);
+    const QString name(NAME_MAX, 'n');
+    const QString too_long_name(NAME_MAX + 1, 'n');
+    const QByteArray day_85 = QByteArray("%E6%97%A5").repeated(85);   // 日, NAME_MAX bytes
+    QTest::newRow("longest that can be opened")
+        << QUrl::fromLocalFile(longest_folder + '/' + name).toEncoded() + "\r\n" << false
+        << QStringList{longest_folder + '/' + name} << QStringList{"ドロップ: " + longest_folder + '/' + name};
+    QTest::newRow("name longer than NAME_MAX")
+        << "file:///tmp/" + too_long_name.toLatin1() + "/a.txt\r\n" << false << QStringList{}
+        << QStringList{"スキップ（名前が長すぎます）: /tmp/" + too_long_name + "/a.txt"};
+    QTest::newRow("escaped name of NAME_MAX bytes")
+        << "file:///tmp/" + day_85 + "\r\n" << false << QStringList{"/tmp/" + QString("日").repeated(85)}
+        << QStringList{"ドロップ: /tmp/" + QString("日").repeated(85)};
+    QTest::newRow("escaped name longer than NAME_MAX")
+        << "file:///tmp/" + day_85 + "%E6%97%A5\r\n" << false << QStringList{}
+        << QStringList{"スキップ（名前が長すぎます）: /tmp/" + QString("日").repeated(86)};
+    // Shown by its first 1,024 bytes.
+    QTest::newRow("folder part of PATH_MAX bytes")
+        << QUrl::fromLocalFile(too_long_folder + "/a.txt").toEncoded() << false << QStringList{}
+        << QStringList{"スキップ（名前が長すぎます）: " + too_long_folder.left(1024) + "…"};
+    QTest::newRow("4 MiB") << "file:///tmp/" + QByteArray(4 << 20, 'x') << false << QStringList{}
+                           << QStringList{"スキップ（名前が長すぎます）: /tmp/" + QString(1019, 'x') + "…"};
+    QTest::newRow("cut before a character") << "file:///tmp/" + QByteArray(1018, 'x') + "%E6%97%A5" << false
+                                            << QStringList{}
+                                            << QStringList{"スキップ（名前が長すぎます）: /tmp/" + QString(1018, 'x') + "…"};
+    QTest::newRow("between others")
+        << "file:///tmp/a.txt\r\nfile://localhost/tmp/" + too_long_name.toLatin1() + "\r\nfile:///tmp/b.txt\r\n" << false
+        << QStringList{"/tmp/a.txt", "/tmp/b.txt"}
+        << QStringList{"ドロップ: /tmp/a.txt", "スキップ（名前が長すぎます）: /tmp/" + too_long_name, "ドロップ: /tmp/b.txt"};
+    QTest::newRow("web link") << "https://example.com/" + QByteArray(4 << 20, 'x') << false << QStringList{}
+                              << QStringList{};
+    QTest::newRow("another host's") << "file://server/" + too_long_name.toLatin1() << false << QStringList{}
+                                    << QStringList{};
+    QTest::newRow("pasted") << "file:///tmp/" + too_long_name.toLatin1() + "\r\n" << true << QStringList{}
+                            << QStringList{"スキップ（名前が長すぎます）: /tmp/" + too_long_name};
+}
+
+// No file can have such a path, and parsing and showing megabytes of one
+// would take seconds: it is refused, with one line, before it is listed.
+void tst_Window::paths_too_long_to_open_are_refused()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(bool, pasted);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, logged);
+
+    ConverterApp window;
+    QVERIFY(add_uri_list(window, list, pasted));
+    QCOMPARE(raw_text(window, "paths_box"), listed.join('\n'));
+    QCOMPARE(raw_text(window, "log_box"), logged.join('\n'));
+}
+
+void tst_Window::names_the_file_manager_replaced_are_found_data()
+{
+    QTest::addColumn<QByteArrayList>("files");   // made in the test folder
+    QTest::addColumn<QByteArray>("dropped");     // the escaped path in the test folder, as the file manager gives it
+    QTest::addColumn<bool>("pasted");            // or dropped
+    QTest::addColumn<QString>("listed");         // in the test folder
+
+    const QByteArray replaced = "%EF%BF%BD";
+    // 日報 and 報 in Shift_JIS
+    QTest::newRow("one reads so") << QByteArrayList{"\x93\xFA\x95\xF1.txt", "x.txt"} << replaced.repeated(4) + ".txt"
+                                  << false << "\\[Shift_JIS]日報.txt";
+    QTest::newRow("pasted") << QByteArrayList{"\x93\xFA\x95\xF1.txt"} << replaced.repeated(4) + ".txt" << true
+                            << "\\[Shift_JIS]日報.txt";
+    QTest::newRow("its folder too") << QByteArrayList{"\x93\xFA\x95\xF1/\x95\xF1.txt"}
+                                    << replaced.repeated(4) + "/" + replaced.repeated(2) + ".txt" << false
+                                    << "\\[Shift_JIS]日報/\\[Shift_JIS]報.txt";
+    // Each byte that is not UTF-8 is one U+FFFD.
+    QTest::newRow("latin-1") << QByteArrayList{"r\xE9sum\xE9.txt"} << "r" + replaced + "sum" + replaced + ".txt" << false
+                             << "r\\xE9sum\\xE9.txt";
+    QTest::newRow("a byte too few") << QByteArrayList{"\x93\xFA\x95.txt"} << replaced.repeated(4) + ".txt" << false
+                                    << "����.txt";
+    QTest::newRow("several read so") << QByteArrayList{"\x93\xFA.txt", "\x95\xF1.txt"} << replaced.repeated(2) + ".txt"
+                                     << false << "��.txt";
+    QTest::newRow("none reads so") << QByteArrayList{} << replaced + ".txt" << false << "�.txt";
+    QTest::newRow("the name itself holds U+FFFD") << QByteArrayList{"\xEF\xBF\xBD.txt", "\x93.txt"} << replaced + ".txt"
+                                                  << false << "�.txt";
+}
+
+// KDE's Dolphin gives U+FFFD for each byte of a name that is not UTF-8, in
+// every format it offers; the one file of the folder whose name reads so is
+// the one dropped.
+void tst_Window::names_the_file_manager_replaced_are_found()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(QByteArray, dropped);
+    QFETCH(bool, pasted);
+    QFETCH(QString, listed);
+
+    QTemporaryDir folder;
+    const std::string base = folder.path().toStdString();
+    // QTemporaryDir cannot remove names that are not UTF-8; the file system's own bytes can.
+    const std::unique_ptr<const std::string, void (*)(const std::string *)> removed(
+        &base, [](const std::string *path) { std::filesystem::remove_all(*path); });
+    for (const QByteArray &file : files) {
+        if (file.contains('/'))
+            QCOMPARE(mkdir((base + "/" + file.left(file.indexOf('/')).toStdString()).c_str(), 0755), 0);
+        write_bytes(base + "/" + file.toStdString(), "x");
+    }
+    const QByteArray list = QUrl::fromLocalFile(folder.path()).toEncoded() + "/" + dropped + "\r\n";
+    ConverterApp window;
+    QVERIFY(add_uri_list(window, list, pasted));
+    QCOMPARE(raw_text(window, "paths_box"), folder.path() + "/" + listed);
+    QCOMPARE(raw_text(window, "log_box"), "ドロップ: " + folder.path() + "/" + listed);
 }
 
 void tst_Window::screen_readers_tell_the_areas_apart_data()

@@ -2,6 +2,7 @@
 #include "files/oserror.h"
 
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -14,11 +15,19 @@ static mode_t group_as_others(mode_t mode)
 
 Access copy_access(int fd, const struct stat &st)
 {
-    // With an access ACL the group bits are the ACL's mask, which may grant
-    // more than the owning group's own entry does.
-    const bool has_acl = fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
     const mode_t mode = st.st_mode & 0666;
-    return {has_acl ? group_as_others(mode) : mode, st.st_gid};
+    // An access ACL may shut out any named user or group, who would be among
+    // the copy's group or everyone else: neither may do anything.
+    if (fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0)
+        return {mode & 0600, st.st_gid};
+    // On the copy the input's owner (unless that is who makes it) and the
+    // members of its group may be in the copy's group or among everyone else:
+    // neither part grants what one of them may not do on the input.
+    mode_t group = mode >> 3 & 07;
+    if (st.st_uid != geteuid())
+        group &= mode >> 6;
+    const mode_t others = mode & group;
+    return {(mode & 0600) | group << 3 | others, st.st_gid};
 }
 
 void restrict_access(int fd, Access access, const std::string &shown_path)

@@ -15,8 +15,9 @@ struct Access
 };
 
 // What the copy of the open file fd, of status st, may grant: no permission
-// the input lacks and no execute bit. Where an access ACL decides, the group
-// bits are no more than both its mask and the others' bits.
+// the input lacks and no execute bit. The group and other bits grant no more
+// than the input's owner (but to the user who makes the copy) and its group
+// may do, and nothing where an access ACL may shut anyone out.
 Access copy_access(int fd, const struct stat &st);
 
 // Cuts the new copy fd down to access, whatever the folder's default ACL or

@@ -2,7 +2,8 @@
 // normal path, to the text shown in the list and the log. The input is tried
 // both as a URL's own text and as a file name put into a file URL.
 //
-// Checked: normalising is idempotent and gives an absolute path without empty,
+// Checked: a path refused as too long for any file before its URL is parsed
+// is so as the URL gives it; normalising is idempotent and gives an absolute path without empty,
 // "." or ".." components; a file name survives the URL whole; the shown form
 // is one line, holds nothing the text area treats specially, and reads back
 // to exactly the path's bytes, names read as Japanese text included.
@@ -10,9 +11,12 @@
 #include "pathtext.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +134,40 @@ void check_path(const std::string &local)
         fail("shown form does not read back to the path", path);
 }
 
+// Whether no file can have path: a folder part of PATH_MAX bytes or more, or
+// a name longer than NAME_MAX.
+bool too_long_for_a_file(const std::string &path)
+{
+    std::size_t start = 0;
+    for (std::size_t end; (end = path.find('/', start)) != std::string::npos; start = end + 1) {
+        if (end - start > NAME_MAX)
+            return true;
+    }
+    return path.size() - start > NAME_MAX || (start > 0 && start - 1 >= PATH_MAX);
+}
+
+// A path refused as too long before its URL is parsed is so as the URL gives
+// it, and shows its start; any other gives what the URL gives.
+void check_dropped(const QByteArray &entry)
+{
+    const DroppedPath dropped = dropped_path(entry);
+    const std::string whole = local_path_bytes(QUrl::fromEncoded(entry));
+    if (!dropped.too_long) {
+        if (dropped.path != whole)
+            fail("the dropped entry does not give its URL's path", whole);
+        return;
+    }
+    if (!too_long_for_a_file(whole))
+        fail("a path a file can have is refused", whole);
+    // QUrl takes bytes above ASCII, which no URL of a list holds, for U+FFFD
+    // where they are not UTF-8, and every "%" for itself once one is not
+    // followed by two hex digits; the line shows them as they are spelt.
+    const bool well_formed = std::none_of(entry.begin(), entry.end(), [](char c) { return c & 0x80; })
+        && !QRegularExpression("%(?![0-9A-Fa-f]{2})").match(QString::fromLatin1(entry.constData(), entry.size())).hasMatch();
+    if (dropped.path.size() > 1024 || (well_formed && whole.compare(0, dropped.path.size(), dropped.path) != 0))
+        fail("the refused path's line does not show its start", whole);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
@@ -137,6 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     const QByteArray input(reinterpret_cast<const char *>(bytes), int(size));
 
     check_path(local_path_bytes(QUrl::fromEncoded(input)));
+    check_dropped(input);
+    check_dropped("file:///" + QByteArray(NAME_MAX, 'n') + input);
 
     // A name as a file manager hands it over: an absolute path, percent-encoded.
     const QByteArray name = "/" + input;
