@@ -417,6 +417,12 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
                                               "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\x04\0\xff\xff\xff\xff"
                                               "\x10\0\0\0\xff\xff\xff\xff" "\x20\0\x04\0\xff\xff\xff\xff", 36);
 
+    // user::rw- user:nobody:rw- group::r-- mask::rw- other::r--: the mode reads 0664.
+    const QByteArray nobody_may_also_write("\x02\0\0\0"
+                                           "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\x06\0\xfe\xff\0\0"
+                                           "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x06\0\xff\xff\xff\xff"
+                                           "\x20\0\x04\0\xff\xff\xff\xff", 44);
+
     QTest::newRow("ordinary") << 0644 << -1 << -1 << QByteArray() << QByteArray() << 0644 << "";
     QTest::newRow("private") << 0600 << -1 << -1 << QByteArray() << QByteArray() << 0600 << "";
     QTest::newRow("executable") << 0755 << -1 << -1 << QByteArray() << QByteArray() << 0644 << "";
@@ -437,6 +443,9 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
                                                    << "nobody";
     QTest::newRow("named group shut out by an ACL") << 0644 << -1 << -1 << group_6_shut_out << QByteArray() << 0600
                                                     << "nobody-in-group-6";
+    // An ACL that shuts nobody out leaves the copy as readable as the input.
+    QTest::newRow("ACL letting one more user in") << 0664 << -1 << -1 << nobody_may_also_write << QByteArray() << 0644
+                                                  << "";
     QTest::newRow("owning group shut out by the mask") << 0604 << -1 << 6 << mask_shuts_the_group_out << QByteArray()
                                                        << 0600 << "nobody-in-group-6";
 }

@@ -1,10 +1,15 @@
 #include "files/access.h"
 #include "files/oserror.h"
 
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 // The bits with the group part cut down to what everyone else may do, for
 // people the group bits would otherwise let in without cause.
@@ -13,19 +18,66 @@ static mode_t group_as_others(mode_t mode)
     return (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
 }
 
+// The input's access ACL as the kernel keeps it (a header, then entries of a
+// tag, a permission and an id); none where the file has none, and an empty one
+// where it cannot be read.
+static std::optional<std::vector<char>> access_acl(int fd)
+{
+    const char *name = "system.posix_acl_access";
+    ssize_t size;
+    while ((size = fgetxattr(fd, name, nullptr, 0)) > 0) {
+        std::vector<char> acl(static_cast<std::size_t>(size));
+        const ssize_t read = fgetxattr(fd, name, acl.data(), acl.size());
+        if (read >= 0) {
+            acl.resize(std::size_t(read));
+            return acl;
+        }
+        // It grew between the two calls.
+        if (errno != ERANGE)
+            return std::vector<char>();
+    }
+    if (size < 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        return std::vector<char>();
+    return std::nullopt;
+}
+
+// What the least of the users and groups the ACL names may do (the mask caps
+// each of them), or nothing where it holds what the code does not know.
+static mode_t least_named_in(const std::vector<char> &acl)
+{
+    posix_acl_xattr_header header;
+    if (acl.size() < sizeof header || (acl.size() - sizeof header) % sizeof(posix_acl_xattr_entry) != 0)
+        return 0;
+    const std::size_t count = (acl.size() - sizeof header) / sizeof(posix_acl_xattr_entry);
+    std::memcpy(&header, acl.data(), sizeof header);
+    std::vector<posix_acl_xattr_entry> entries(count);
+    std::memcpy(entries.data(), acl.data() + sizeof header, count * sizeof(posix_acl_xattr_entry));
+    if (header.a_version != POSIX_ACL_XATTR_VERSION)
+        return 0;
+    mode_t mask = 07, least = 07;
+    for (const posix_acl_xattr_entry &entry : entries) {
+        if (entry.e_tag == ACL_MASK)
+            mask = entry.e_perm & 07;
+        // The user who makes the copy owns it: what the ACL grants them stays theirs.
+        else if ((entry.e_tag == ACL_USER && entry.e_id != geteuid()) || entry.e_tag == ACL_GROUP_OBJ
+                 || entry.e_tag == ACL_GROUP)
+            least &= entry.e_perm & 07;
+        else if (entry.e_tag != ACL_USER_OBJ && entry.e_tag != ACL_USER && entry.e_tag != ACL_OTHER)
+            return 0;
+    }
+    return least & mask;
+}
+
 Access copy_access(int fd, const struct stat &st)
 {
+    // On the copy the input's owner (unless that is who makes it), its group
+    // and the users and groups its ACL names may be in the copy's group or
+    // among everyone else: neither part grants what one of them may not do on
+    // the input. With an ACL the mode's group bits are its mask.
     const mode_t mode = st.st_mode & 0666;
-    // An access ACL may shut out any named user or group, who would be among
-    // the copy's group or everyone else: neither may do anything.
-    if (fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0)
-        return {mode & 0600, st.st_gid};
-    // On the copy the input's owner (unless that is who makes it) and the
-    // members of its group may be in the copy's group or among everyone else:
-    // neither part grants what one of them may not do on the input.
-    mode_t group = mode >> 3 & 07;
-    if (st.st_uid != geteuid())
-        group &= mode >> 6;
+    mode_t group = st.st_uid == geteuid() ? 06 : mode >> 6;
+    const std::optional<std::vector<char>> acl = access_acl(fd);
+    group &= acl ? least_named_in(*acl) : mode >> 3 & 07;
     const mode_t others = mode & group;
     return {(mode & 0600) | group << 3 | others, st.st_gid};
 }

@@ -16,8 +16,8 @@ struct Access
 
 // What the copy of the open file fd, of status st, may grant: no permission
 // the input lacks and no execute bit. The group and other bits grant no more
-// than the input's owner (but to the user who makes the copy) and its group
-// may do, and nothing where an access ACL may shut anyone out.
+// than the input's owner (but to the user who makes the copy), its group and
+// every user and group its access ACL names may do.
 Access copy_access(int fd, const struct stat &st);
 
 // Cuts the new copy fd down to access, whatever the folder's default ACL or
