@@ -268,6 +268,19 @@ void tst_Detection::tells_unicode_text_data()
     QTest::newRow("utf16be-mark") << bytes("\xfe\xff\0a\0b") << "";
     QTest::newRow("utf32be-mark") << bytes("\0\0\xfe\xff\0\0\0a") << "";
     QTest::newRow("utf8-with-nul") << bytes("caf\xc3\xa9\0") << "";
+    QTest::newRow("ascii-with-a-nul") << bytes("MIME-TreeMagic\0\n[50:x-content/audio-dvd]\n>\"AUDIO_TS/AUDIO_TS.IFO\"=file\n\n")
+                                      << "";
+    QTest::newRow("ascii-utf16le") << bytes("H\0e\0l\0l\0o\0\r\0\n\0") << "UTF-16LE";
+    QTest::newRow("ascii-utf32be") << bytes("\0\0\0H\0\0\0i\0\0\0\n") << "UTF-32BE";
+    // あい, うえ, each with a line feed: all bytes ASCII, a sixth of them zero.
+    QTest::newRow("hiragana-utf16le-ascii-bytes") << bytes("\x42\x30\x44\x30\x0a\x00\x46\x30\x48\x30\x0a\x00") << "UTF-16LE";
+    // 重要, line feed in EUC-JP, and a zero byte after it, as a C string is written.
+    QTest::newRow("euc-jp-with-a-nul-at-the-end") << bytes("\xbd\xc5\xcd\xd7\x0a\x00") << "";
+    // 日本語のテキストです。, a zero byte, 会議室へ and X in Shift_JIS: valid UTF-16BE, its zero byte where a line break is.
+    QTest::newRow("shift_jis-with-a-nul-inside")
+        << bytes("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\x00\x0d"
+                 "\x0a\x89\xef\x8b\x63\x8e\xba\x82\xd6\x0d\x0a\x58")
+        << "";
     // 「　一日　開始 10:00」, 「　　完了」, 「-- ABC」: the spaces U+3000 and the kanji 一 put zero bytes in the low byte too.
     QTest::newRow("utf16le-ideographic-spaces")
         << bytes("\x00\x30\x00\x4e\xe5\x65\x00\x30\x8b\x95\xcb\x59\x20\x00\x31\x00\x30\x00\x3a\x00\x30"
