@@ -11,6 +11,7 @@
 // the second look (the choice of label after it) took over all the files.
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
+#include "detection/label.h"
 
 #include <uchardet/uchardet.h>
 

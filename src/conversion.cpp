@@ -1,6 +1,7 @@
 #include "converterapp.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
+#include "detection/label.h"
 #include "files/input.h"
 #include "files/naming.h"
 #include "files/oserror.h"

@@ -1,0 +1,160 @@
+#include "label.h"
+#include "textcost.h"
+#include "decoding/bytesink.h"
+#include "decoding/encodings.h"
+
+#include <algorithm>
+#include <limits>
+
+// The detector names short files and files with few characters above ASCII
+// wrongly: Japanese text a Latin code page or nothing, Western European text a
+// code page of another language, short Chinese and Korean a single-byte code
+// page. Where its name can be wrong, every reading the bytes may be in is
+// weighed as text of its writing, and the detector's own wins unless another
+// is far likelier.
+
+namespace {
+
+constexpr double impossible = std::numeric_limits<double>::infinity();
+
+// How many bits likelier another reading must be than the detector's, which
+// has seen the bytes as a whole: 2^8 times.
+constexpr double detector_word = 8;
+// For a Chinese or Korean name and a Japanese reading without kana, whose
+// kanji are as well Chinese characters: 2^24 times.
+constexpr double chinese_or_korean_word = 24;
+// A Chinese or Korean reading that the detector did not name is one that
+// Japanese users' files are seldom in.
+constexpr double unnamed_chinese_or_korean = 6;
+// Only short files are read as Chinese or Korean against the detector: it
+// tells longer ones well.
+constexpr std::size_t short_file = 1024;
+
+struct Candidate
+{
+    const char *label;
+    Writing writing;
+};
+
+const Candidate japanese[] = {
+    {"SHIFT_JIS", Writing::Japanese},
+    {"EUC-JP", Writing::Japanese},
+    {"ISO-2022-JP", Writing::Japanese},
+};
+
+const Candidate chinese_or_korean[] = {
+    {"GB18030", Writing::SimplifiedChinese},
+    {"BIG5", Writing::TraditionalChinese},
+    {"UHC", Writing::Korean},
+};
+
+// The code pages of the common languages that stand in for the rare ones.
+const char *const common_code_pages[] = {"WINDOWS-1252", "WINDOWS-1250", "WINDOWS-1254"};
+
+bool starts_with(std::string_view name, std::string_view prefix)
+{
+    return name.substr(0, prefix.size()) == prefix;
+}
+
+// The detector's names for single-byte code pages.
+bool is_single_byte(std::string_view name)
+{
+    static const std::string_view prefixes[] = {"ISO-8859-", "WINDOWS-125", "KOI8-", "IBM8",
+                                                "MAC-",      "TIS-620",     "VISCII"};
+    return std::any_of(std::begin(prefixes), std::end(prefixes),
+                       [name](std::string_view prefix) { return starts_with(name, prefix); });
+}
+
+// The code pages of rare languages that the detector names for Western,
+// Central European or Turkish text with a few accented letters. Russian DOS
+// and Mac code pages (IBM866, IBM855, MAC-CYRILLIC) are not among them: text
+// so named is what it is named.
+bool is_rare_code_page(std::string_view name)
+{
+    static const std::string_view rare[] = {"VISCII",      "MAC-CENTRALEUROPE", "ISO-8859-3", "ISO-8859-4",
+                                            "ISO-8859-10", "ISO-8859-13",       "ISO-8859-16", "IBM852",
+                                            "IBM865",      "WINDOWS-1258"};
+    return std::find(std::begin(rare), std::end(rare), name) != std::end(rare);
+}
+
+bool is_chinese_or_korean(std::string_view name)
+{
+    return name == "GB18030" || name == "BIG5" || name == "EUC-KR" || name == "UHC";
+}
+
+Writing writing_of(std::string_view name)
+{
+    if (name == "BIG5")
+        return Writing::TraditionalChinese;
+    if (name == "EUC-KR" || name == "UHC")
+        return Writing::Korean;
+    return name == "GB18030" ? Writing::SimplifiedChinese : Writing::Letters;
+}
+
+std::string decoded(const std::string &label, std::string_view bytes)
+{
+    StringSink sink;
+    make_decoder(label)->decode(bytes, sink);
+    return sink.text;
+}
+
+bool holds_kana(std::string_view utf8)
+{
+    // Hiragana and katakana are U+3041-U+30FF: E3 81 81 to E3 83 BF.
+    for (std::size_t i = utf8.find('\xE3'); i != std::string_view::npos && i + 1 < utf8.size();
+         i = utf8.find('\xE3', i + 1)) {
+        const unsigned char second = static_cast<unsigned char>(utf8[i + 1]);
+        if (second >= 0x81 && second <= 0x83)
+            return true;
+    }
+    return false;
+}
+
+void weigh(std::vector<Reading> &readings, const char *label, Writing writing, std::string_view bytes, double extra)
+{
+    const double cost = text_cost(decoded(label, bytes), writing);
+    if (cost != impossible)
+        readings.push_back({label, cost + extra});
+}
+
+} // namespace
+
+std::vector<Reading> weighed_readings(std::string_view detected, std::string_view bytes)
+{
+    const bool unnamed = detected.empty() || detected == "UTF-8" || detected == "ASCII";
+    if (unnamed ? is_valid_utf8(bytes) : !is_single_byte(detected) && !is_chinese_or_korean(detected))
+        return {};
+    std::vector<Reading> readings;
+    // No name, or UTF-8 that the bytes are not: any reading that is text beats U+FFFD throughout.
+    const std::string name(detected);
+    readings.push_back({detected.empty() ? "utf-8" : std::string(detected),
+                        unnamed ? noise_cost(bytes) : text_cost(decoded(name, bytes), writing_of(name)) - detector_word});
+    for (const Candidate &encoding : japanese) {
+        const std::string text = decoded(encoding.label, bytes);
+        const double cost = text_cost(text, encoding.writing);
+        if (cost == impossible)
+            continue;
+        const bool yields = !is_chinese_or_korean(detected) || holds_kana(text);
+        readings.push_back({encoding.label, cost + (yields ? 0 : chinese_or_korean_word - detector_word)});
+    }
+    if (!is_chinese_or_korean(detected) && bytes.size() <= short_file) {
+        for (const Candidate &encoding : chinese_or_korean)
+            weigh(readings, encoding.label, encoding.writing, bytes, unnamed_chinese_or_korean);
+    }
+    if (is_rare_code_page(detected)) {
+        for (const char *label : common_code_pages)
+            weigh(readings, label, Writing::Letters, bytes, 0);
+    }
+    return readings;
+}
+
+std::string encoding_label(std::string_view detected, std::string_view bytes)
+{
+    const std::vector<Reading> readings = weighed_readings(detected, bytes);
+    if (readings.empty())
+        return detected.empty() ? "utf-8" : std::string(detected);
+    // The first of the cheapest: the detector's own, then Shift_JIS, as most such files are in.
+    return std::min_element(readings.begin(), readings.end(),
+                            [](const Reading &a, const Reading &b) { return a.cost < b.cost; })
+        ->label;
+}

@@ -1,0 +1,30 @@
+#ifndef PERNORA_DETECTION_TEXTCOST_H
+#define PERNORA_DETECTION_TEXTCOST_H
+
+#include <string_view>
+
+// The writings a reading of some bytes is weighed as.
+enum class Writing {
+    Japanese,
+    SimplifiedChinese,    // as GB2312 orders its characters
+    TraditionalChinese,   // as Big5 orders its characters
+    Korean,
+    Letters,              // an alphabet of a single-byte code page, in the language it fits best
+};
+
+// What a reading of some bytes, decoded to UTF-8, costs as text of a writing,
+// in bits: about the information a model of that writing needs to spell it,
+// so that the likelier of two readings of the same bytes costs less. Each
+// character costs by how often text of the writing holds it (the kanji of
+// everyday Japanese, the characters that GB2312, Big5 and KS X 1001 put first,
+// the letters of each language by their frequency), and more where it stands
+// where such text does not put it: a kanji glued to ASCII letters, a voicing
+// mark after a kana that takes none, an accented letter among letters of
+// another script. Infinite where the reading holds a character that no text
+// holds (U+FFFD, a C1 control).
+double text_cost(std::string_view utf8, Writing writing);
+
+// What the bytes cost as no text at all: eight bits for each byte above ASCII.
+double noise_cost(std::string_view bytes);
+
+#endif
