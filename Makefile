@@ -23,6 +23,10 @@ BENCH_PACKAGES := uchardet python3 xvfb openbox dbus at-spi2-core fonts-ipafont-
 # with Debian's cargo from Debian's crates, and nkf, whose guess stands beside the
 # detection figure
 BENCH_PEER_PACKAGES := cargo librust-encoding-rs-dev nkf
+# The sources of the office files the detection figure is measured on: the SKK
+# dictionaries and the message catalogs of these packages
+BENCH_TEXT_PACKAGES := skkdic skkdic-extra iso-codes shared-mime-info libgtk-3-common libglib2.0-data libc-l10n \
+	xkb-data at-spi2-common libpam-runtime libgdk-pixbuf2.0-common xdg-user-dirs
 # clang and its runtimes build the sanitizer and fuzzing build
 SANITIZE_PACKAGES := clang libclang-rt-dev
 # lintian, appstream, man-db and desktop-file-utils check the package and its files
@@ -80,7 +84,7 @@ test-deps:
 	@locale -a | grep -qx 'ja_JP\.utf8' || $(SUDO) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 
 bench-deps:
-	$(call install_missing,$(BUILD_PACKAGES) $(BENCH_PACKAGES) $(BENCH_PEER_PACKAGES))
+	$(call install_missing,$(BUILD_PACKAGES) $(BENCH_PACKAGES) $(BENCH_PEER_PACKAGES) $(BENCH_TEXT_PACKAGES))
 	@locale -a | grep -qx 'ja_JP\.utf8' || $(SUDO) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 
 # The targets that set the machine up build only once it is ready.

@@ -7,6 +7,10 @@
 //   LABEL<TAB>DETECTED<TAB>CHOSEN<TAB>EXACT-ALONE<TAB>EXACT-NOW
 // where DETECTED is the detector's name ("-" for none), CHOSEN the label the
 // program gives, and the EXACTs 1 when that copy is the one LABEL's decoder makes.
+// A line may go on "<TAB>TEXT<TAB>OTHER": TEXT a file of the UTF-8 text the file
+// was made from, which the copies are then held against instead, and OTHER the
+// label another program guessed; two more EXACTs follow, for LABEL's decoder
+// and for OTHER's ("-" for none, read as the program reads a file unnamed).
 // A last line "time DETECTOR-SECONDS LOOK-SECONDS" tells what the detector and
 // the second look (the choice of label after it) took over all the files.
 #include "decoding/bytesink.h"
@@ -22,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,21 @@ std::string decoded(const std::string &label, const std::string &bytes)
     StringSink sink;
     decoder_for_label(label).decoder->decode(bytes, sink);
     return sink.text;
+}
+
+std::string file_contents(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> fields(const std::string &line)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(line);
+    for (std::string part; std::getline(in, part, '\t');)
+        parts.push_back(part);
+    return parts;
 }
 
 std::string detected_name(uchardet *detector, const std::string &bytes)
@@ -52,11 +72,10 @@ int main()
     Clock::duration detecting{}, looking{};
     std::string line;
     while (std::getline(std::cin, line)) {
-        const std::size_t tab = line.rfind('\t');
-        const std::string path = line.substr(0, tab);
-        const std::string truth = line.substr(tab + 1);
-        std::ifstream file(path, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::vector<std::string> row = fields(line);
+        const std::string &truth = row.at(1);
+        const std::string bytes = file_contents(row[0]);
+        const bool against_text = row.size() == 4;
 
         const Clock::time_point start = Clock::now();
         const std::string name = detected_name(detector.get(), bytes);
@@ -65,9 +84,14 @@ int main()
         looking += Clock::now() - detected;
         detecting += detected - start;
         const std::string alone = decoder_for_label(name.empty() ? "utf-8" : name).label;
-        const std::string right = decoded(truth, bytes);
+        const std::string right = against_text ? file_contents(row[2]) : decoded(truth, bytes);
         std::cout << truth << '\t' << (name.empty() ? "-" : name) << '\t' << now << '\t'
-                  << (decoded(alone, bytes) == right) << '\t' << (decoded(now, bytes) == right) << '\n';
+                  << (decoded(alone, bytes) == right) << '\t' << (decoded(now, bytes) == right);
+        if (against_text) {
+            const std::string other = decoder_for_label(row[3] == "-" ? "utf-8" : row[3]).label;
+            std::cout << '\t' << (decoded(truth, bytes) == right) << '\t' << (decoded(other, bytes) == right);
+        }
+        std::cout << '\n';
     }
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     std::cout << "time " << seconds(detecting) << ' ' << seconds(looking) << '\n';

@@ -20,6 +20,9 @@ echo
 # look at Japanese text; no window needed.
 /usr/bin/python3 "$(dirname "$0")/japanese_text.py" "$build/bench_detection" "$3"
 echo
+# The same on office files of every kind, made from sources of their own.
+/usr/bin/python3 "$(dirname "$0")/detection_corpus.py" "$build/bench_detection" "$3"
+echo
 session="$(dirname "$0")/../tests/e2e/session.py"
 /usr/bin/python3 "$session" x11 "$@"
 echo
