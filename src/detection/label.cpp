@@ -110,11 +110,29 @@ bool holds_kana(std::string_view utf8)
     return false;
 }
 
-void weigh(std::vector<Reading> &readings, const char *label, Writing writing, std::string_view bytes, double extra)
+// Short Chinese or Korean text that the detector took for a single-byte code
+// page, or named nothing for: the one of GB18030, BIG5 and UHC that reads the
+// bytes as the characters its code page puts first, where exactly one does.
+// Where more do, the bytes are as well Japanese kanji (EUC-JP's are valid in
+// GB18030 and UHC alike), and none is taken.
+void weigh_chinese_or_korean(std::vector<Reading> &readings, std::string_view bytes)
+{
+    std::vector<Reading> first;
+    for (const Candidate &encoding : chinese_or_korean) {
+        const std::string text = decoded(encoding.label, bytes);
+        const double cost = text_cost(text, encoding.writing);
+        if (cost != impossible && holds_only_first_characters(text, encoding.writing))
+            first.push_back({encoding.label, cost + unnamed_chinese_or_korean});
+    }
+    if (first.size() == 1)
+        readings.push_back(first.front());
+}
+
+void weigh(std::vector<Reading> &readings, const char *label, Writing writing, std::string_view bytes)
 {
     const double cost = text_cost(decoded(label, bytes), writing);
     if (cost != impossible)
-        readings.push_back({label, cost + extra});
+        readings.push_back({label, cost});
 }
 
 } // namespace
@@ -137,13 +155,11 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
         const bool yields = !is_chinese_or_korean(detected) || holds_kana(text);
         readings.push_back({encoding.label, cost + (yields ? 0 : chinese_or_korean_word - detector_word)});
     }
-    if (!is_chinese_or_korean(detected) && bytes.size() <= short_file) {
-        for (const Candidate &encoding : chinese_or_korean)
-            weigh(readings, encoding.label, encoding.writing, bytes, unnamed_chinese_or_korean);
-    }
+    if (!is_chinese_or_korean(detected) && bytes.size() <= short_file)
+        weigh_chinese_or_korean(readings, bytes);
     if (is_rare_code_page(detected)) {
         for (const char *label : common_code_pages)
-            weigh(readings, label, Writing::Letters, bytes, 0);
+            weigh(readings, label, Writing::Letters, bytes);
     }
     return readings;
 }

@@ -6,7 +6,7 @@ system carries in /usr/share/locale/LANG/LC_MESSAGES/{glib20,gtk30}.mo.
 
     letterfrequency.py > letterfrequency.inc
 
-Letters are counted in lower case, per 100,000 letters of the language; a
+Letters (and the marks that join them) are counted in lower case, per 100,000 letters of the language; a
 letter seen fewer than twice is left out. Placeholders such as %s and the
 mnemonic underscore are no letters of the text and are skipped.
 """
@@ -31,6 +31,8 @@ LANGUAGES = [
     "ru", "uk", "bg", "be", "sr", "mk",
     # WINDOWS-1253, ISO-8859-7
     "el",
+    # TIS-620, WINDOWS-1255, WINDOWS-1256 and ISO-8859-6
+    "th", "he", "ar",
 ]
 CATALOGS = ["glib20", "gtk30"]
 PLACEHOLDER = re.compile(r"%[-#0 +'I]*[0-9*]*(?:\.[0-9*]+)?(?:hh|h|ll|l|L|q|j|z|t)?[a-zA-Z%]|\{[^}]*\}|_(?=\w)")
@@ -46,7 +48,7 @@ def letters(language):
             if not key or not isinstance(text, str):
                 continue
             for ch in unicodedata.normalize("NFC", PLACEHOLDER.sub(" ", text)).lower():
-                if ch.isalpha():
+                if ch.isalpha() or unicodedata.category(ch).startswith("M"):
                     counts[ch] = counts.get(ch, 0) + 1
     return counts
 

@@ -8,7 +8,9 @@
 #include <unicode/uscript.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -105,7 +107,7 @@ double halfwidth_katakana_cost(const std::u32string &text, std::size_t i)
 {
     const char32_t c = text[i];
     const char32_t before = i > 0 ? text[i - 1] : U' ';
-    double cost = 8;
+    double cost = 6.5;
     if (follows_a_kana(c) && !is_halfwidth_katakana(before))
         cost += 10;
     else if (c == 0xFF9E && !takes_voicing(before))
@@ -238,14 +240,6 @@ double chinese_or_korean_cost(const std::u32string &text, Writing writing)
     return cost;
 }
 
-// Letters by how often each language writes them, in bits, lower case.
-struct Language
-{
-    const char *code;
-    UScriptCode script;
-    std::unordered_map<char32_t, double> bits;
-};
-
 struct LetterShare
 {
     char32_t letter;
@@ -258,22 +252,30 @@ struct LanguageShares
     std::vector<LetterShare> letters;
 };
 
-std::vector<Language> languages()
-{
-    static const LanguageShares tables[] = {
+const LanguageShares language_shares[] = {
 #include "letterfrequency.inc"
-    };
-    std::vector<Language> built;
-    for (const LanguageShares &table : tables) {
-        Language language{table.code, USCRIPT_LATIN, {}};
-        UErrorCode status = U_ZERO_ERROR;
-        const UScriptCode script = uscript_getScript(UChar32(table.letters.front().letter), &status);
-        language.script = U_SUCCESS(status) ? script : USCRIPT_LATIN;
-        for (const LetterShare &share : table.letters)
-            language.bits[share.letter] = -std::log2(share.per_100000 / 100000.0);
-        built.push_back(std::move(language));
+};
+
+constexpr std::size_t language_count = std::size(language_shares);
+
+// A letter none of whose text the language writes.
+constexpr double foreign_letter = 17;
+
+// What each letter costs in each language, in bits, by its lower case.
+using LetterCosts = std::unordered_map<char32_t, std::array<double, language_count>>;
+
+LetterCosts letter_costs()
+{
+    LetterCosts costs;
+    for (std::size_t language = 0; language < language_count; ++language) {
+        for (const LetterShare &share : language_shares[language].letters) {
+            auto inserted = costs.try_emplace(share.letter);
+            if (inserted.second)
+                inserted.first->second.fill(foreign_letter);
+            inserted.first->second[language] = -std::log2(share.per_100000 / 100000.0);
+        }
     }
-    return built;
+    return costs;
 }
 
 bool is_letter(char32_t c)
@@ -296,20 +298,25 @@ UScriptCode script_of(char32_t c)
     return U_SUCCESS(status) ? script : USCRIPT_COMMON;
 }
 
-double letter_cost(const std::u32string &text, std::size_t i, const Language &language)
+bool is_thai_mark(char32_t c)
+{
+    return c == 0x0E31 || in(c, 0x0E34, 0x0E3A) || in(c, 0x0E47, 0x0E4E);
+}
+
+// What a letter costs by where it stands, whatever the language.
+double letter_place_cost(const std::u32string &text, std::size_t i, UScriptCode script)
 {
     const char32_t c = text[i];
     const char32_t before = i > 0 ? text[i - 1] : U' ';
     const char32_t after = i + 1 < text.size() ? text[i + 1] : U' ';
-    const UScriptCode script = script_of(c);
-    double cost;
-    if (script == USCRIPT_LATIN || script == USCRIPT_CYRILLIC || script == USCRIPT_GREEK) {
-        const auto found = language.bits.find(char32_t(u_tolower(UChar32(c))));
-        cost = found != language.bits.end() ? found->second : 17;
-    } else {
-        cost = 6;   // Thai, Hebrew, Arabic: an alphabet of some forty letters
-    }
-    if (script == USCRIPT_LATIN) {
+    double cost = 0;
+    if (script == USCRIPT_THAI) {
+        // A Thai vowel or tone mark above or below follows a consonant; a vowel written before one precedes it.
+        if (is_thai_mark(c) && !in(before, 0x0E01, 0x0E2E) && !is_thai_mark(before))
+            cost += 10;
+        if (in(c, 0x0E40, 0x0E44) && !in(after, 0x0E01, 0x0E2E))
+            cost += 10;
+    } else if (script == USCRIPT_LATIN) {
         // An accented letter stands among ASCII letters, seldom beside another character above ASCII.
         if (before >= 0x80 || after >= 0x80)
             cost += 2;
@@ -321,30 +328,28 @@ double letter_cost(const std::u32string &text, std::size_t i, const Language &la
     return cost;
 }
 
-double letters_cost(const std::u32string &text, const Language &language)
+// The text as the language of the code page that fits it best writes it.
+double letters_cost(const std::u32string &text)
 {
-    double cost = 0;
+    static const LetterCosts costs = letter_costs();
+    double shared = 0;
+    std::array<double, language_count> by_language{};
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        if (c < 0x80)
-            cost += ascii_cost(c);
-        else if (c < 0xA0 || c == 0xFFFD)
+        if (c < 0x80) {
+            shared += ascii_cost(c);
+        } else if (c < 0xA0 || c == 0xFFFD) {
             return impossible;
-        else if (is_letter(c))
-            cost += letter_cost(text, i, language);
-        else
-            cost += is_common_sign(c) ? 9 : 14;
+        } else if (!is_letter(c)) {
+            shared += is_common_sign(c) ? 9 : 14;
+        } else {
+            shared += letter_place_cost(text, i, script_of(c));
+            const auto found = costs.find(char32_t(u_tolower(UChar32(c))));
+            for (std::size_t language = 0; language < language_count; ++language)
+                by_language[language] += found != costs.end() ? found->second[language] : foreign_letter;
+        }
     }
-    return cost;
-}
-
-double best_letters_cost(const std::u32string &text)
-{
-    static const std::vector<Language> all = languages();
-    double best = impossible;
-    for (const Language &language : all)
-        best = std::min(best, letters_cost(text, language));
-    return best;
+    return shared + *std::min_element(by_language.begin(), by_language.end());
 }
 
 } // namespace
@@ -359,10 +364,20 @@ double text_cost(std::string_view utf8, Writing writing)
     case Writing::Japanese:
         return japanese_cost(text);
     case Writing::Letters:
-        return best_letters_cost(text);
+        return letters_cost(text);
     default:
         return chinese_or_korean_cost(text, writing);
     }
+}
+
+bool holds_only_first_characters(std::string_view utf8, Writing writing)
+{
+    for (const char32_t c : code_points(utf8)) {
+        const bool first = writing == Writing::Korean ? is_first_hangul(c) : is_first_hanzi(c, writing);
+        if (!first && (is_ideograph(c) || in(c, 0xAC00, 0xD7A3) || is_kana(c) || is_halfwidth_katakana(c)))
+            return false;
+    }
+    return true;
 }
 
 double noise_cost(std::string_view bytes)

@@ -24,6 +24,12 @@ enum class Writing {
 // holds (U+FFFD, a C1 control).
 double text_cost(std::string_view utf8, Writing writing);
 
+// Whether the characters of a Chinese or Korean reading are all among those its
+// code page puts first (GB2312's level 1, Big5's of frequent use, KS X 1001's
+// syllables), as short text of that language mostly is: no kana, no rare
+// characters.
+bool holds_only_first_characters(std::string_view utf8, Writing writing);
+
 // What the bytes cost as no text at all: eight bits for each byte above ASCII.
 double noise_cost(std::string_view bytes);
 
