@@ -20,6 +20,9 @@ constexpr double impossible = std::numeric_limits<double>::infinity();
 // How many bits likelier another reading must be than the detector's, which
 // has seen the bytes as a whole: 2^8 times.
 constexpr double detector_word = 8;
+// For the code page of a rare language, which the detector names for Western
+// European or Turkish text with a few accented letters: 2^2 times.
+constexpr double rare_code_page_word = 2;
 // For a Chinese or Korean name and a Japanese reading without kana, whose
 // kanji are as well Chinese characters: 2^24 times.
 constexpr double chinese_or_korean_word = 24;
@@ -146,7 +149,9 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
     // No name, or UTF-8 that the bytes are not: any reading that is text beats U+FFFD throughout.
     const std::string name(detected);
     readings.push_back({detected.empty() ? "utf-8" : std::string(detected),
-                        unnamed ? noise_cost(bytes) : text_cost(decoded(name, bytes), writing_of(name)) - detector_word});
+                        unnamed ? noise_cost(bytes)
+                                : text_cost(decoded(name, bytes), writing_of(name))
+                                    - (is_rare_code_page(name) ? rare_code_page_word : detector_word)});
     for (const Candidate &encoding : japanese) {
         const std::string text = decoded(encoding.label, bytes);
         const double cost = text_cost(text, encoding.writing);
