@@ -18,7 +18,10 @@ namespace {
 constexpr double impossible = std::numeric_limits<double>::infinity();
 
 // How many bits likelier another reading must be than the detector's, which
-// has seen the bytes as a whole: 2^8 times.
+// has seen the bytes as a whole: 2^8 times, or a bit for each byte above
+// ASCII where there are fewer, as of a name or two the detector knows little;
+// but for Thai, whose vowel and tone marks the detector has seen placed as
+// Thai places them, always 2^8.
 constexpr double detector_word = 8;
 // For the code page of a rare language, which the detector names for Western
 // European or Turkish text with a few accented letters: 2^2 times.
@@ -131,6 +134,17 @@ void weigh_chinese_or_korean(std::vector<Reading> &readings, std::string_view by
         readings.push_back(first.front());
 }
 
+double detectors_word(std::string_view name, std::string_view bytes)
+{
+    const double most = is_rare_code_page(name) ? rare_code_page_word : detector_word;
+    if (name == "TIS-620" || name == "ISO-8859-11" || name == "WINDOWS-874")
+        return most;
+    double word = 0;
+    for (std::size_t i = 0; i < bytes.size() && word < most; ++i)
+        word += static_cast<unsigned char>(bytes[i]) >= 0x80 ? 1 : 0;
+    return std::min(word, most);
+}
+
 void weigh(std::vector<Reading> &readings, const char *label, Writing writing, std::string_view bytes)
 {
     const double cost = text_cost(decoded(label, bytes), writing);
@@ -150,8 +164,7 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
     const std::string name(detected);
     readings.push_back({detected.empty() ? "utf-8" : std::string(detected),
                         unnamed ? noise_cost(bytes)
-                                : text_cost(decoded(name, bytes), writing_of(name))
-                                    - (is_rare_code_page(name) ? rare_code_page_word : detector_word)});
+                                : text_cost(decoded(name, bytes), writing_of(name)) - detectors_word(name, bytes)});
     for (const Candidate &encoding : japanese) {
         const std::string text = decoded(encoding.label, bytes);
         const double cost = text_cost(text, encoding.writing);

@@ -103,6 +103,12 @@ bool is_halfwidth_vowel(char32_t c)
     return in(c, 0xFF67, 0xFF6B) || in(c, 0xFF70, 0xFF75);
 }
 
+// How many of the characters either side of text[i] are ASCII letters.
+int ascii_letters_beside(const std::u32string &text, std::size_t i)
+{
+    return int(i > 0 && is_ascii_letter(text[i - 1])) + int(i + 1 < text.size() && is_ascii_letter(text[i + 1]));
+}
+
 double halfwidth_katakana_cost(const std::u32string &text, std::size_t i)
 {
     const char32_t c = text[i];
@@ -154,12 +160,11 @@ double japanese_cost(const std::u32string &text)
             vowel = vowel || is_halfwidth_vowel(c);
         } else {
             cost += japanese_character_cost(c);
-            // Japanese text seldom glues a kanji or a mark to a Latin word; a
-            // Latin letter and an accented one read as one double-byte character do.
-            const bool glued = (i > 0 && is_ascii_letter(text[i - 1]))
-                || (i + 1 < text.size() && is_ascii_letter(text[i + 1]));
-            if (glued && !is_kana(c))
-                cost += 4;
+            // Japanese text seldom glues a kanji or a mark to a Latin word, and
+            // hardly ever into one; a Latin letter and an accented one read as
+            // one double-byte character do.
+            if (!is_kana(c))
+                cost += 4 * ascii_letters_beside(text, i);
         }
     }
     // Names and words of half-width katakana hold vowels; Cyrillic and Greek
@@ -212,7 +217,7 @@ double chinese_or_korean_character_cost(char32_t c, Writing writing)
         if (is_ideograph(c))
             return 14;
     } else if (is_ideograph(c)) {
-        return is_first_hanzi(c, writing) ? 10.5 : 16;
+        return is_first_hanzi(c, writing) ? 11.5 : 16;
     }
     if (is_cjk_punctuation(c))
         return 7;
@@ -233,9 +238,7 @@ double chinese_or_korean_cost(const std::u32string &text, Writing writing)
             continue;
         }
         cost += chinese_or_korean_character_cost(c, writing);
-        const bool glued = (i > 0 && is_ascii_letter(text[i - 1]))
-            || (i + 1 < text.size() && is_ascii_letter(text[i + 1]));
-        cost += glued ? 3 : 0;
+        cost += ascii_letters_beside(text, i) > 0 ? 3 : 0;
     }
     return cost;
 }
@@ -283,10 +286,10 @@ bool is_letter(char32_t c)
     return u_isalpha(UChar32(c)) || (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0;
 }
 
-// Signs that text in these code pages holds: quotes, dashes, the no-break space, °, €, ©.
+// Signs that text in these code pages holds: quotes, dashes, the no-break space, °, ×, €, ©.
 bool is_common_sign(char32_t c)
 {
-    static const std::u32string signs = U"\u00A0\u00AB\u00BB\u00B7\u00B0\u00A9\u00AE\u00A3\u00A7\u00BF\u00A1"
+    static const std::u32string signs = U"\u00A0\u00AB\u00BB\u00B7\u00B0\u00D7\u00A9\u00AE\u00A3\u00A7\u00BF\u00A1"
                                         U"\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2022\u2026\u20AC";
     return signs.find(c) != std::u32string::npos;
 }
@@ -303,6 +306,19 @@ bool is_thai_mark(char32_t c)
     return c == 0x0E31 || in(c, 0x0E34, 0x0E3A) || in(c, 0x0E47, 0x0E4E);
 }
 
+bool in_word_with_ascii_letters(const std::u32string &text, std::size_t i)
+{
+    for (std::size_t k = i; k-- > 0 && is_letter(text[k]);) {
+        if (is_ascii_letter(text[k]))
+            return true;
+    }
+    for (std::size_t k = i + 1; k < text.size() && is_letter(text[k]); ++k) {
+        if (is_ascii_letter(text[k]))
+            return true;
+    }
+    return false;
+}
+
 // What a letter costs by where it stands, whatever the language.
 double letter_place_cost(const std::u32string &text, std::size_t i, UScriptCode script)
 {
@@ -317,9 +333,9 @@ double letter_place_cost(const std::u32string &text, std::size_t i, UScriptCode 
         if (in(c, 0x0E40, 0x0E44) && !in(after, 0x0E01, 0x0E2E))
             cost += 10;
     } else if (script == USCRIPT_LATIN) {
-        // An accented letter stands among ASCII letters, seldom beside another character above ASCII.
-        if (before >= 0x80 || after >= 0x80)
-            cost += 2;
+        // An accented letter stands in a word of ASCII letters.
+        if (!in_word_with_ascii_letters(text, i))
+            cost += 3;
     } else if (is_ascii_letter(before) || is_ascii_letter(after)) {
         cost += 6;   // a letter of another alphabet glued to a Latin word
     }
