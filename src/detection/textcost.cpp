@@ -332,6 +332,8 @@ double letter_place_cost(const std::u32string &text, std::size_t i, UScriptCode 
             cost += 10;
         if (in(c, 0x0E40, 0x0E44) && !in(after, 0x0E01, 0x0E2E))
             cost += 10;
+        // Thai sets numbers apart from its words.
+        cost += 2 * (int(in(before, '0', '9')) + int(in(after, '0', '9')));
     } else if (script == USCRIPT_LATIN) {
         // An accented letter stands in a word of ASCII letters.
         if (!in_word_with_ascii_letters(text, i))
@@ -341,6 +343,31 @@ double letter_place_cost(const std::u32string &text, std::size_t i, UScriptCode 
     }
     if (u_isupper(UChar32(c)))
         cost += u_islower(UChar32(before)) ? 6 : u_isupper(UChar32(before)) ? 1 : 2;
+    return cost;
+}
+
+// Thai words hold vowels: letters or marks written before, above, below or after the consonants.
+bool is_thai_vowel(char32_t c)
+{
+    return in(c, 0x0E24, 0x0E24) || in(c, 0x0E26, 0x0E26) || in(c, 0x0E30, 0x0E39) || in(c, 0x0E40, 0x0E44)
+        || c == 0x0E2D || c == 0x0E27 || c == 0x0E22;
+}
+
+double thai_words_cost(const std::u32string &text)
+{
+    double cost = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!in(text[i], 0x0E01, 0x0E5B)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool vowel = false;
+        for (; end < text.size() && in(text[end], 0x0E01, 0x0E5B); ++end)
+            vowel = vowel || is_thai_vowel(text[end]);
+        cost += vowel ? 0 : 6;
+        i = end;
+    }
     return cost;
 }
 
@@ -365,7 +392,7 @@ double letters_cost(const std::u32string &text)
                 by_language[language] += found != costs.end() ? found->second[language] : foreign_letter;
         }
     }
-    return shared + *std::min_element(by_language.begin(), by_language.end());
+    return shared + thai_words_cost(text) + *std::min_element(by_language.begin(), by_language.end());
 }
 
 } // namespace
