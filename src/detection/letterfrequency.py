@@ -6,8 +6,9 @@ system carries in /usr/share/locale/LANG/LC_MESSAGES/{glib20,gtk30}.mo.
 
     letterfrequency.py > letterfrequency.inc
 
-Letters (and the marks that join them) are counted in lower case, per 100,000 letters of the language; a
-letter seen fewer than twice is left out. Placeholders such as %s and the
+Letters (and the marks that join them) are counted in lower case, per 100,000 letters of the
+language's own alphabet (the Latin letters of untranslated names in Russian or Thai messages
+do not count); a letter seen fewer than twice is left out. Placeholders such as %s and the
 mnemonic underscore are no letters of the text and are skipped.
 """
 import gettext
@@ -53,12 +54,25 @@ def letters(language):
     return counts
 
 
+def alphabet(ch):
+    return unicodedata.name(ch, "?").split(" ")[0]
+
+
+def own_letters(counts):
+    """The letters of the alphabet that most of the language's letters are in."""
+    by_alphabet = {}
+    for ch, n in counts.items():
+        by_alphabet[alphabet(ch)] = by_alphabet.get(alphabet(ch), 0) + n
+    own = max(by_alphabet, key=by_alphabet.get)
+    return {ch: n for ch, n in counts.items() if alphabet(ch) == own}
+
+
 def main():
     print("// Written by letterfrequency.py from the translations of GLib and GTK 3; do not edit.")
     print("// Each language: its code, then its letters, most frequent first, each with how many")
     print("// of 100,000 letters of its text it is.")
     for language in LANGUAGES:
-        counts = letters(language)
+        counts = own_letters(letters(language))
         total = sum(counts.values())
         rows = sorted(((n * 100000 // total, ch) for ch, n in counts.items() if n >= 2), reverse=True)
         cells = ", ".join("{U'%s', %d}" % (ch, max(1, share)) for share, ch in rows)
