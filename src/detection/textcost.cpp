@@ -86,6 +86,138 @@ bool is_private_use(char32_t c)
     return in(c, 0xE000, 0xF8FF);
 }
 
+struct LetterShare
+{
+    char32_t letter;
+    int per_100000;
+};
+
+struct LanguageShares
+{
+    const char *code;
+    std::vector<LetterShare> letters;
+};
+
+const LanguageShares language_shares[] = {
+#include "letterfrequency.inc"
+};
+
+constexpr std::size_t language_count = std::size(language_shares);
+
+// A letter none of whose text the language writes.
+constexpr double foreign_letter = 17;
+
+// What each letter costs in each language, in bits, by its lower case.
+using LetterCosts = std::unordered_map<char32_t, std::array<double, language_count>>;
+
+LetterCosts letter_costs()
+{
+    LetterCosts costs;
+    for (std::size_t language = 0; language < language_count; ++language) {
+        for (const LetterShare &share : language_shares[language].letters) {
+            auto inserted = costs.try_emplace(share.letter);
+            if (inserted.second)
+                inserted.first->second.fill(foreign_letter);
+            inserted.first->second[language] = -std::log2(share.per_100000 / 100000.0);
+        }
+    }
+    return costs;
+}
+
+const LetterCosts &letter_cost_table()
+{
+    static const LetterCosts costs = letter_costs();
+    return costs;
+}
+
+using ByLanguage = std::array<double, language_count>;
+
+void add(ByLanguage &sum, const ByLanguage &costs)
+{
+    for (std::size_t language = 0; language < language_count; ++language)
+        sum[language] += costs[language];
+}
+
+// What each ASCII letter costs in each language: in one written in another
+// alphabet, as in the Latin ones on the average, for the names and words it
+// leaves untranslated.
+const std::array<ByLanguage, 26> &ascii_letter_costs()
+{
+    static const std::array<ByLanguage, 26> costs = [] {
+        std::array<ByLanguage, 26> built{};
+        for (char32_t letter = 'a'; letter <= 'z'; ++letter) {
+            const auto found = letter_cost_table().find(letter);
+            ByLanguage &row = built[letter - 'a'];
+            row.fill(foreign_letter);
+            if (found != letter_cost_table().end())
+                row = found->second;
+            double latin = 0;
+            int latin_languages = 0;
+            for (std::size_t language = 0; language < language_count; ++language) {
+                if (language_shares[language].letters.front().letter < 0x80) {
+                    latin += row[language];
+                    ++latin_languages;
+                }
+            }
+            for (std::size_t language = 0; language < language_count; ++language) {
+                if (language_shares[language].letters.front().letter >= 0x80)
+                    row[language] = latin / latin_languages;
+            }
+        }
+        return built;
+    }();
+    return costs;
+}
+
+// The letters of each word as the language that fits the word best writes
+// them: text mixes the words of several, such as English names of options in
+// French messages.
+class WordCosts
+{
+public:
+    void add_letter(const ByLanguage &costs)
+    {
+        add(word, costs);
+        open = true;
+    }
+    void end_word()
+    {
+        if (open)
+            sum += *std::min_element(word.begin(), word.end());
+        word.fill(0);
+        open = false;
+    }
+    double total()
+    {
+        end_word();
+        return sum;
+    }
+
+private:
+    ByLanguage word{};
+    bool open = false;
+    double sum = 0;
+};
+
+const ByLanguage &ascii_letter_cost(char32_t c)
+{
+    return ascii_letter_costs()[(c | 0x20) - 'a'];
+}
+
+// The words of ASCII letters, which readings in a double-byte code page hold
+// as they are.
+double latin_words_cost(const std::u32string &text)
+{
+    WordCosts words;
+    for (const char32_t c : text) {
+        if (is_ascii_letter(c))
+            words.add_letter(ascii_letter_cost(c));
+        else
+            words.end_word();
+    }
+    return words.total();
+}
+
 // Half-width katakana are runs of syllables: a voicing mark follows a kana
 // that takes it, a small kana or a long-vowel mark follows another.
 bool takes_voicing(char32_t c)
@@ -152,7 +284,9 @@ double japanese_cost(const std::u32string &text)
     bool vowel = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        if (c < 0x80) {
+        if (is_ascii_letter(c)) {
+            continue;
+        } else if (c < 0x80) {
             cost += ascii_cost(c);
         } else if (is_halfwidth_katakana(c)) {
             cost += halfwidth_katakana_cost(text, i);
@@ -171,7 +305,7 @@ double japanese_cost(const std::u32string &text)
     // capitals read so hold none.
     if (halfwidth >= 8 && !vowel)
         cost += 3 * halfwidth;
-    return cost;
+    return cost + latin_words_cost(text);
 }
 
 // The characters that GB2312, Big5 and KS X 1001 put first, as most used,
@@ -234,51 +368,13 @@ double chinese_or_korean_cost(const std::u32string &text, Writing writing)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         if (c < 0x80) {
-            cost += ascii_cost(c);
+            cost += is_ascii_letter(c) ? 0 : ascii_cost(c);
             continue;
         }
         cost += chinese_or_korean_character_cost(c, writing);
         cost += ascii_letters_beside(text, i) > 0 ? 3 : 0;
     }
-    return cost;
-}
-
-struct LetterShare
-{
-    char32_t letter;
-    int per_100000;
-};
-
-struct LanguageShares
-{
-    const char *code;
-    std::vector<LetterShare> letters;
-};
-
-const LanguageShares language_shares[] = {
-#include "letterfrequency.inc"
-};
-
-constexpr std::size_t language_count = std::size(language_shares);
-
-// A letter none of whose text the language writes.
-constexpr double foreign_letter = 17;
-
-// What each letter costs in each language, in bits, by its lower case.
-using LetterCosts = std::unordered_map<char32_t, std::array<double, language_count>>;
-
-LetterCosts letter_costs()
-{
-    LetterCosts costs;
-    for (std::size_t language = 0; language < language_count; ++language) {
-        for (const LetterShare &share : language_shares[language].letters) {
-            auto inserted = costs.try_emplace(share.letter);
-            if (inserted.second)
-                inserted.first->second.fill(foreign_letter);
-            inserted.first->second[language] = -std::log2(share.per_100000 / 100000.0);
-        }
-    }
-    return costs;
+    return cost + latin_words_cost(text);
 }
 
 bool is_letter(char32_t c)
@@ -374,25 +470,32 @@ double thai_words_cost(const std::u32string &text)
 // The text as the language of the code page that fits it best writes it.
 double letters_cost(const std::u32string &text)
 {
-    static const LetterCosts costs = letter_costs();
+    const LetterCosts &costs = letter_cost_table();
     double shared = 0;
-    std::array<double, language_count> by_language{};
+    WordCosts words;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        if (c < 0x80) {
-            shared += ascii_cost(c);
-        } else if (c < 0xA0 || c == 0xFFFD) {
-            return impossible;
-        } else if (!is_letter(c)) {
-            shared += is_common_sign(c) ? 9 : 14;
-        } else {
-            shared += letter_place_cost(text, i, script_of(c));
-            const auto found = costs.find(char32_t(u_tolower(UChar32(c))));
-            for (std::size_t language = 0; language < language_count; ++language)
-                by_language[language] += found != costs.end() ? found->second[language] : foreign_letter;
+        if (is_ascii_letter(c)) {
+            words.add_letter(ascii_letter_cost(c));
+            continue;
         }
+        if (c < 0xA0 && c >= 0x80)
+            return impossible;
+        if (c == 0xFFFD)
+            return impossible;
+        if (!is_letter(c)) {
+            words.end_word();
+            shared += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? 9 : 14;
+            continue;
+        }
+        shared += letter_place_cost(text, i, script_of(c));
+        const auto found = costs.find(char32_t(u_tolower(UChar32(c))));
+        if (found != costs.end())
+            words.add_letter(found->second);
+        else
+            shared += foreign_letter;
     }
-    return shared + thai_words_cost(text) + *std::min_element(by_language.begin(), by_language.end());
+    return shared + thai_words_cost(text) + words.total();
 }
 
 } // namespace
