@@ -235,6 +235,9 @@ bool is_halfwidth_vowel(char32_t c)
     return in(c, 0xFF67, 0xFF6B) || in(c, 0xFF70, 0xFF75);
 }
 
+// What a kanji or a mark costs more with an ASCII letter on neither, one or both sides.
+constexpr double glued_cost[] = {0, 5, 12};
+
 // How many of the characters either side of text[i] are ASCII letters.
 int ascii_letters_beside(const std::u32string &text, std::size_t i)
 {
@@ -298,7 +301,7 @@ double japanese_cost(const std::u32string &text)
             // hardly ever into one; a Latin letter and an accented one read as
             // one double-byte character do.
             if (!is_kana(c))
-                cost += 4 * ascii_letters_beside(text, i);
+                cost += glued_cost[ascii_letters_beside(text, i)];
         }
     }
     // Names and words of half-width katakana hold vowels; Cyrillic and Greek
