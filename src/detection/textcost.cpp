@@ -70,6 +70,15 @@ bool is_cjk_punctuation(char32_t c)
         || in(c, 0xFF3B, 0xFF40) || in(c, 0xFF5B, 0xFF65);
 }
 
+// The marks that Chinese and Japanese text is full of: the ideographic space,
+// commas, stops, brackets, the middle dot, the wave dash, the postal mark.
+bool is_common_cjk_punctuation(char32_t c)
+{
+    static const std::u32string common = U"\u3000\u3001\u3002\u300C\u300D\u300E\u300F\u3010\u3011\u3012\u301C"
+                                         U"\u30FB\uFF01\uFF08\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF5E";
+    return common.find(c) != std::u32string::npos;
+}
+
 bool is_fullwidth_alphanumeric(char32_t c)
 {
     return in(c, 0xFF10, 0xFF19) || in(c, 0xFF21, 0xFF3A) || in(c, 0xFF41, 0xFF5A);
@@ -272,7 +281,7 @@ double japanese_character_cost(char32_t c)
     if (is_ideograph(c))
         return is_common_kanji(c) ? 11 : in(c, 0xF900, 0xFAFF) ? 14 : 16;
     if (is_cjk_punctuation(c))
-        return 7;
+        return is_common_cjk_punctuation(c) ? 7 : 11;
     if (is_fullwidth_alphanumeric(c))
         return 9;
     if (is_japanese_mark(c))
@@ -357,7 +366,7 @@ double chinese_or_korean_character_cost(char32_t c, Writing writing)
         return is_first_hanzi(c, writing) ? 11.5 : 16;
     }
     if (is_cjk_punctuation(c))
-        return 7;
+        return is_common_cjk_punctuation(c) ? 7 : 11;
     if (is_fullwidth_alphanumeric(c))
         return 9;
     if (is_kana(c) || is_halfwidth_katakana(c))
@@ -375,7 +384,7 @@ double chinese_or_korean_cost(const std::u32string &text, Writing writing)
             continue;
         }
         cost += chinese_or_korean_character_cost(c, writing);
-        cost += ascii_letters_beside(text, i) > 0 ? 3 : 0;
+        cost += glued_cost[ascii_letters_beside(text, i)];
     }
     return cost + latin_words_cost(text);
 }
