@@ -197,26 +197,6 @@ bool holds_kana(std::string_view utf8)
     return false;
 }
 
-// Short Chinese or Korean text that the detector took for a single-byte code
-// page, or named nothing for: the one of GB18030, BIG5 and UHC that reads the
-// bytes as the characters its code page puts first, where exactly one does.
-// Where more do, the bytes are as well Japanese kanji (EUC-JP's are valid in
-// GB18030 and UHC alike), and none is taken.
-void weigh_chinese_or_korean(std::vector<Reading> &readings, std::string_view bytes)
-{
-    std::vector<Reading> first;
-    for (const Candidate &encoding : chinese_or_korean) {
-        if (!could_be(encoding, bytes))
-            continue;
-        const std::string text = decoded(encoding.label, bytes);
-        const double cost = text_cost(text, encoding.writing);
-        if (cost != impossible && holds_only_first_characters(text, encoding.writing))
-            first.push_back({encoding.label, cost + unnamed_chinese_or_korean});
-    }
-    if (first.size() == 1)
-        readings.push_back(first.front());
-}
-
 double detectors_word(std::string_view name, std::string_view bytes)
 {
     const double most = is_rare_code_page(name) ? rare_code_page_word : detector_word;
@@ -228,11 +208,59 @@ double detectors_word(std::string_view name, std::string_view bytes)
     return std::min(word, most);
 }
 
-void weigh(std::vector<Reading> &readings, const char *label, Writing writing, std::string_view bytes)
+// A reading the bytes may be in: its encoding, its text, and what it costs
+// beside what its text costs.
+struct Contender
 {
-    const double cost = text_cost(decoded(label, bytes), writing);
-    if (cost != impossible)
-        readings.push_back({label, cost});
+    const char *label;
+    Writing writing;
+    std::string text;
+    double extra;
+};
+
+bool holds_replacements(const std::string &text)
+{
+    return text.find("\xEF\xBF\xBD") != std::string::npos;
+}
+
+// The Japanese readings that the bytes are valid in; after a Chinese or
+// Korean name, one without kana must be far likelier.
+void add_japanese(std::vector<Contender> &contenders, std::string_view bytes, bool after_chinese_or_korean)
+{
+    for (const Candidate &encoding : japanese) {
+        if (!could_be(encoding, bytes))
+            continue;
+        std::string text = decoded(encoding.label, bytes);
+        if (holds_replacements(text))
+            continue;
+        const double extra = after_chinese_or_korean && !holds_kana(text) ? chinese_or_korean_word - detector_word : 0;
+        contenders.push_back({encoding.label, encoding.writing, std::move(text), extra});
+    }
+}
+
+// Short Chinese or Korean text that the detector took for a single-byte code
+// page, or named nothing for: the one of GB18030, BIG5 and UHC that reads the
+// bytes as the characters its code page puts first, where exactly one does.
+// Where more do, the bytes are as well Japanese kanji (EUC-JP's are valid in
+// GB18030 and UHC alike), and none is taken.
+void add_chinese_or_korean(std::vector<Contender> &contenders, std::string_view bytes)
+{
+    std::vector<Contender> first;
+    for (const Candidate &encoding : chinese_or_korean) {
+        if (!could_be(encoding, bytes))
+            continue;
+        std::string text = decoded(encoding.label, bytes);
+        if (!holds_replacements(text) && holds_only_first_characters(text, encoding.writing))
+            first.push_back({encoding.label, encoding.writing, std::move(text), unnamed_chinese_or_korean});
+    }
+    if (first.size() == 1)
+        contenders.push_back(std::move(first.front()));
+}
+
+void add_common_code_pages(std::vector<Contender> &contenders, std::string_view bytes)
+{
+    for (const char *label : common_code_pages)
+        contenders.push_back({label, Writing::Letters, decoded(label, bytes), 0});
 }
 
 } // namespace
@@ -242,31 +270,26 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
     const bool unnamed = detected.empty() || detected == "UTF-8" || detected == "ASCII";
     if (unnamed ? is_valid_utf8(bytes) : !is_single_byte(detected) && !is_chinese_or_korean(detected))
         return {};
-    std::vector<Reading> readings;
-    for (const Candidate &encoding : japanese) {
-        if (!could_be(encoding, bytes))
-            continue;
-        const std::string text = decoded(encoding.label, bytes);
-        const double cost = text_cost(text, encoding.writing);
-        if (cost == impossible)
-            continue;
-        const bool yields = !is_chinese_or_korean(detected) || holds_kana(text);
-        readings.push_back({encoding.label, cost + (yields ? 0 : chinese_or_korean_word - detector_word)});
-    }
+    std::vector<Contender> contenders;
+    add_japanese(contenders, bytes, is_chinese_or_korean(detected));
     if (!is_chinese_or_korean(detected) && bytes.size() <= short_file)
-        weigh_chinese_or_korean(readings, bytes);
-    if (is_rare_code_page(detected)) {
-        for (const char *label : common_code_pages)
-            weigh(readings, label, Writing::Letters, bytes);
-    }
-    if (readings.empty())
+        add_chinese_or_korean(contenders, bytes);
+    if (is_rare_code_page(detected))
+        add_common_code_pages(contenders, bytes);
+    if (contenders.empty())
         return {};
     // No name, or UTF-8 that the bytes are not: any reading that is text beats U+FFFD throughout.
     const std::string name(detected);
-    readings.insert(readings.begin(),
-                    {detected.empty() ? "utf-8" : name,
-                     unnamed ? noise_cost(bytes)
-                             : text_cost(decoded(name, bytes), writing_of(name)) - detectors_word(name, bytes)});
+    std::vector<Reading> readings{{detected.empty() ? "utf-8" : name,
+                                   unnamed ? noise_cost(bytes)
+                                           : text_cost(decoded(name, bytes), writing_of(name))
+                                               - detectors_word(name, bytes)}};
+    // Each is counted only as far as it could still cost less than the detector's.
+    for (const Contender &contender : contenders) {
+        const double cost = text_cost(contender.text, contender.writing, readings.front().cost - contender.extra);
+        if (cost != impossible)
+            readings.push_back({contender.label, cost + contender.extra});
+    }
     return readings;
 }
 

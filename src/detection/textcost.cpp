@@ -116,8 +116,17 @@ constexpr std::size_t language_count = std::size(language_shares);
 // A letter none of whose text the language writes.
 constexpr double foreign_letter = 17;
 
-// What each letter costs in each language, in bits, by its lower case.
-using LetterCosts = std::unordered_map<char32_t, std::array<double, language_count>>;
+using ByLanguage = std::array<float, language_count>;
+
+// What each letter costs in each language, in bits, by its lower case; an
+// ASCII letter in a language of another alphabet as in the Latin ones on the
+// average, for the names and words its text leaves untranslated.
+using LetterCosts = std::unordered_map<char32_t, ByLanguage>;
+
+bool is_latin_language(std::size_t language)
+{
+    return language_shares[language].letters.front().letter < 0x80;
+}
 
 LetterCosts letter_costs()
 {
@@ -127,104 +136,43 @@ LetterCosts letter_costs()
             auto inserted = costs.try_emplace(share.letter);
             if (inserted.second)
                 inserted.first->second.fill(foreign_letter);
-            inserted.first->second[language] = -std::log2(share.per_100000 / 100000.0);
+            inserted.first->second[language] = float(-std::log2(share.per_100000 / 100000.0));
+        }
+    }
+    for (char32_t letter = 'a'; letter <= 'z'; ++letter) {
+        ByLanguage &row = costs.try_emplace(letter).first->second;
+        float latin = 0;
+        int latin_languages = 0;
+        for (std::size_t language = 0; language < language_count; ++language) {
+            if (is_latin_language(language)) {
+                latin += row[language];
+                ++latin_languages;
+            }
+        }
+        for (std::size_t language = 0; language < language_count; ++language) {
+            if (!is_latin_language(language))
+                row[language] = latin / float(latin_languages);
         }
     }
     return costs;
 }
 
-const LetterCosts &letter_cost_table()
+// The costs of a lower-case letter, or nullptr where no language writes it.
+const ByLanguage *letter_cost(char32_t lower)
 {
     static const LetterCosts costs = letter_costs();
-    return costs;
+    const auto found = costs.find(lower);
+    return found != costs.end() ? &found->second : nullptr;
 }
 
-using ByLanguage = std::array<double, language_count>;
+// A word of ASCII letters costs the same in every reading that holds it, and
+// about what a letter of the Latin languages costs; only a word with a letter
+// above ASCII is weighed language by language.
+constexpr double ascii_letter = 4.2;
 
-void add(ByLanguage &sum, const ByLanguage &costs)
+double latin_letters_cost(const std::u32string &text)
 {
-    for (std::size_t language = 0; language < language_count; ++language)
-        sum[language] += costs[language];
-}
-
-// What each ASCII letter costs in each language: in one written in another
-// alphabet, as in the Latin ones on the average, for the names and words it
-// leaves untranslated.
-const std::array<ByLanguage, 26> &ascii_letter_costs()
-{
-    static const std::array<ByLanguage, 26> costs = [] {
-        std::array<ByLanguage, 26> built{};
-        for (char32_t letter = 'a'; letter <= 'z'; ++letter) {
-            const auto found = letter_cost_table().find(letter);
-            ByLanguage &row = built[letter - 'a'];
-            row.fill(foreign_letter);
-            if (found != letter_cost_table().end())
-                row = found->second;
-            double latin = 0;
-            int latin_languages = 0;
-            for (std::size_t language = 0; language < language_count; ++language) {
-                if (language_shares[language].letters.front().letter < 0x80) {
-                    latin += row[language];
-                    ++latin_languages;
-                }
-            }
-            for (std::size_t language = 0; language < language_count; ++language) {
-                if (language_shares[language].letters.front().letter >= 0x80)
-                    row[language] = latin / latin_languages;
-            }
-        }
-        return built;
-    }();
-    return costs;
-}
-
-// The letters of each word as the language that fits the word best writes
-// them: text mixes the words of several, such as English names of options in
-// French messages.
-class WordCosts
-{
-public:
-    void add_letter(const ByLanguage &costs)
-    {
-        add(word, costs);
-        open = true;
-    }
-    void end_word()
-    {
-        if (open)
-            sum += *std::min_element(word.begin(), word.end());
-        word.fill(0);
-        open = false;
-    }
-    double total()
-    {
-        end_word();
-        return sum;
-    }
-
-private:
-    ByLanguage word{};
-    bool open = false;
-    double sum = 0;
-};
-
-const ByLanguage &ascii_letter_cost(char32_t c)
-{
-    return ascii_letter_costs()[(c | 0x20) - 'a'];
-}
-
-// The words of ASCII letters, which readings in a double-byte code page hold
-// as they are.
-double latin_words_cost(const std::u32string &text)
-{
-    WordCosts words;
-    for (const char32_t c : text) {
-        if (is_ascii_letter(c))
-            words.add_letter(ascii_letter_cost(c));
-        else
-            words.end_word();
-    }
-    return words.total();
+    return ascii_letter * double(std::count_if(text.begin(), text.end(), is_ascii_letter));
 }
 
 // Half-width katakana are runs of syllables: a voicing mark follows a kana
@@ -289,12 +237,12 @@ double japanese_character_cost(char32_t c)
     return is_private_use(c) ? 20 : 13;
 }
 
-double japanese_cost(const std::u32string &text)
+double japanese_cost(const std::u32string &text, double limit)
 {
     double cost = 0;
     int halfwidth = 0;
     bool vowel = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size() && cost <= limit; ++i) {
         const char32_t c = text[i];
         if (is_ascii_letter(c)) {
             continue;
@@ -317,7 +265,7 @@ double japanese_cost(const std::u32string &text)
     // capitals read so hold none.
     if (halfwidth >= 8 && !vowel)
         cost += 3 * halfwidth;
-    return cost + latin_words_cost(text);
+    return cost + latin_letters_cost(text);
 }
 
 // The characters that GB2312, Big5 and KS X 1001 put first, as most used,
@@ -374,10 +322,10 @@ double chinese_or_korean_character_cost(char32_t c, Writing writing)
     return is_private_use(c) ? 20 : 13;
 }
 
-double chinese_or_korean_cost(const std::u32string &text, Writing writing)
+double chinese_or_korean_cost(const std::u32string &text, Writing writing, double limit)
 {
     double cost = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size() && cost <= limit; ++i) {
         const char32_t c = text[i];
         if (c < 0x80) {
             cost += is_ascii_letter(c) ? 0 : ascii_cost(c);
@@ -386,12 +334,53 @@ double chinese_or_korean_cost(const std::u32string &text, Writing writing)
         cost += chinese_or_korean_character_cost(c, writing);
         cost += glued_cost[ascii_letters_beside(text, i)];
     }
-    return cost + latin_words_cost(text);
+    return cost + latin_letters_cost(text);
+}
+
+// What the letters of the single-byte code pages are, kept for the first
+// blocks of Unicode (Latin, Greek, Cyrillic, Hebrew, Arabic, Thai), as ICU
+// would be asked for each letter of every reading otherwise.
+struct Character
+{
+    bool letter = false;
+    bool upper = false;
+    bool lower = false;
+    UScriptCode script = USCRIPT_COMMON;
+    char32_t lower_case = 0;
+    const ByLanguage *costs = nullptr;
+};
+
+Character character_of(char32_t c)
+{
+    Character character;
+    const UChar32 u = UChar32(c);
+    character.letter = u_isalpha(u) || (U_GET_GC_MASK(u) & U_GC_M_MASK) != 0;
+    character.upper = u_isupper(u);
+    character.lower = u_islower(u);
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(u, &status);
+    character.script = U_SUCCESS(status) ? script : USCRIPT_COMMON;
+    character.lower_case = char32_t(u_tolower(u));
+    character.costs = letter_cost(character.lower_case);
+    return character;
+}
+
+constexpr char32_t kept_characters = 0x1000;
+
+Character character(char32_t c)
+{
+    static const std::vector<Character> kept = [] {
+        std::vector<Character> built;
+        for (char32_t k = 0; k < kept_characters; ++k)
+            built.push_back(character_of(k));
+        return built;
+    }();
+    return c < kept_characters ? kept[c] : character_of(c);
 }
 
 bool is_letter(char32_t c)
 {
-    return u_isalpha(UChar32(c)) || (U_GET_GC_MASK(UChar32(c)) & U_GC_M_MASK) != 0;
+    return character(c).letter;
 }
 
 // Signs that text in these code pages holds: quotes, dashes, the no-break space, °, ×, €, ©.
@@ -400,13 +389,6 @@ bool is_common_sign(char32_t c)
     static const std::u32string signs = U"\u00A0\u00AB\u00BB\u00B7\u00B0\u00D7\u00A9\u00AE\u00A3\u00A7\u00BF\u00A1"
                                         U"\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2022\u2026\u20AC";
     return signs.find(c) != std::u32string::npos;
-}
-
-UScriptCode script_of(char32_t c)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(UChar32(c), &status);
-    return U_SUCCESS(status) ? script : USCRIPT_COMMON;
 }
 
 bool is_thai_mark(char32_t c)
@@ -428,9 +410,10 @@ bool in_word_with_ascii_letters(const std::u32string &text, std::size_t i)
 }
 
 // What a letter costs by where it stands, whatever the language.
-double letter_place_cost(const std::u32string &text, std::size_t i, UScriptCode script)
+double letter_place_cost(const std::u32string &text, std::size_t i, const Character &letter)
 {
     const char32_t c = text[i];
+    const UScriptCode script = letter.script;
     const char32_t before = i > 0 ? text[i - 1] : U' ';
     const char32_t after = i + 1 < text.size() ? text[i + 1] : U' ';
     double cost = 0;
@@ -449,8 +432,8 @@ double letter_place_cost(const std::u32string &text, std::size_t i, UScriptCode 
     } else if (is_ascii_letter(before) || is_ascii_letter(after)) {
         cost += 6;   // a letter of another alphabet glued to a Latin word
     }
-    if (u_isupper(UChar32(c)))
-        cost += u_islower(UChar32(before)) ? 6 : u_isupper(UChar32(before)) ? 1 : 2;
+    if (letter.upper)
+        cost += character(before).lower ? 6 : character(before).upper ? 1 : 2;
     return cost;
 }
 
@@ -479,53 +462,70 @@ double thai_words_cost(const std::u32string &text)
     return cost;
 }
 
-// The text as the language of the code page that fits it best writes it.
-double letters_cost(const std::u32string &text)
+// The letters of a word with one above ASCII, as the language that fits the
+// word best writes them: text mixes the words of several, such as English
+// names of options in French messages.
+double mixed_word_cost(const std::u32string &text, std::size_t begin, std::size_t end)
 {
-    const LetterCosts &costs = letter_cost_table();
     double shared = 0;
-    WordCosts words;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        if (is_ascii_letter(c)) {
-            words.add_letter(ascii_letter_cost(c));
+    ByLanguage word{};
+    for (std::size_t i = begin; i < end; ++i) {
+        const Character letter = character(text[i]);
+        if (text[i] >= 0x80)
+            shared += letter_place_cost(text, i, letter);
+        if (!letter.costs) {
+            shared += foreign_letter;
             continue;
         }
-        if (c < 0xA0 && c >= 0x80)
-            return impossible;
-        if (c == 0xFFFD)
+        for (std::size_t language = 0; language < language_count; ++language)
+            word[language] += (*letter.costs)[language];
+    }
+    return shared + *std::min_element(word.begin(), word.end());
+}
+
+// The text as the language of the code page that fits it best writes it.
+double letters_cost(const std::u32string &text, double limit)
+{
+    double cost = thai_words_cost(text);
+    for (std::size_t i = 0; i < text.size() && cost <= limit;) {
+        const char32_t c = text[i];
+        if ((c >= 0x80 && c < 0xA0) || c == 0xFFFD)
             return impossible;
         if (!is_letter(c)) {
-            words.end_word();
-            shared += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? 9 : 14;
+            cost += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? 9 : 14;
+            ++i;
             continue;
         }
-        shared += letter_place_cost(text, i, script_of(c));
-        const auto found = costs.find(char32_t(u_tolower(UChar32(c))));
-        if (found != costs.end())
-            words.add_letter(found->second);
-        else
-            shared += foreign_letter;
+        std::size_t end = i;
+        bool mixed = false;
+        for (; end < text.size() && is_letter(text[end]); ++end)
+            mixed = mixed || text[end] >= 0x80;
+        cost += mixed ? mixed_word_cost(text, i, end) : ascii_letter * double(end - i);
+        i = end;
     }
-    return shared + thai_words_cost(text) + words.total();
+    return cost;
 }
 
 } // namespace
 
-double text_cost(std::string_view utf8, Writing writing)
+double text_cost(std::string_view utf8, Writing writing, double limit)
 {
     if (utf8.find("\xEF\xBF\xBD") != std::string_view::npos)
         return impossible;
     std::u32string text = code_points(utf8.substr(0, 4 * weighed_characters));
     text.resize(std::min(text.size(), weighed_characters));
+    double cost;
     switch (writing) {
     case Writing::Japanese:
-        return japanese_cost(text);
+        cost = japanese_cost(text, limit);
+        break;
     case Writing::Letters:
-        return letters_cost(text);
+        cost = letters_cost(text, limit);
+        break;
     default:
-        return chinese_or_korean_cost(text, writing);
+        cost = chinese_or_korean_cost(text, writing, limit);
     }
+    return cost > limit ? impossible : cost;
 }
 
 bool holds_only_first_characters(std::string_view utf8, Writing writing)

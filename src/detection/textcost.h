@@ -1,6 +1,7 @@
 #ifndef PERNORA_DETECTION_TEXTCOST_H
 #define PERNORA_DETECTION_TEXTCOST_H
 
+#include <limits>
 #include <string_view>
 
 // The writings a reading of some bytes is weighed as.
@@ -21,8 +22,10 @@ enum class Writing {
 // where such text does not put it: a kanji glued to ASCII letters, a voicing
 // mark after a kana that takes none, an accented letter among letters of
 // another script. Infinite where the reading holds a character that no text
-// holds (U+FFFD, a C1 control).
-double text_cost(std::string_view utf8, Writing writing);
+// holds (U+FFFD, a C1 control), or where it would cost more than limit: every
+// character costs bits, none gives them back, so the count stops there.
+double text_cost(std::string_view utf8, Writing writing,
+                 double limit = std::numeric_limits<double>::infinity());
 
 // Whether the characters of a Chinese or Korean reading are all among those its
 // code page puts first (GB2312's level 1, Big5's of frequent use, KS X 1001's
