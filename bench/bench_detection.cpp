@@ -15,6 +15,7 @@
 // the second look (the choice of label after it) took over all the files.
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
+#include "decoding/unicodetext.h"
 #include "detection/label.h"
 
 #include <uchardet/uchardet.h>
@@ -80,7 +81,8 @@ int main()
         const Clock::time_point start = Clock::now();
         const std::string name = detected_name(detector.get(), bytes);
         const Clock::time_point detected = Clock::now();
-        const std::string now = encoding_label(name, bytes);
+        const std::string decided = unicode_label(bytes);
+        const std::string now = decided.empty() ? encoding_label(name, bytes) : decided;
         looking += Clock::now() - detected;
         detecting += detected - start;
         const std::string alone = decoder_for_label(name.empty() ? "utf-8" : name).label;

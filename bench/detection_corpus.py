@@ -35,6 +35,7 @@ TEXTS_PER_KIND = 300   # texts of each kind, each written in every encoding of i
 # the one locale whose texts alone are written in it, where there is one.
 JAPANESE = [("SHIFT_JIS", "cp932"), ("EUC-JP", "euc_jp"), ("ISO-2022-JP", "iso2022_jp"), ("UTF-8", "utf-8")]
 JAPANESE_8BIT = [e for e in JAPANESE if e[0] != "ISO-2022-JP"]   # where half-width katakana are written
+UNMARKED = [("UTF-16LE", "utf-16-le"), ("UTF-16BE", "utf-16-be"), ("UTF-32LE", "utf-32-le"), ("UTF-32BE", "utf-32-be")]
 OTHER_KINDS = [
     ("Thai", ["th"], [("TIS-620", "cp874"), ("UTF-8", "utf-8")]),
     ("Western European", ["fr", "de", "es", "it", "pt"],
@@ -313,6 +314,10 @@ def kinds():
             share = TEXTS_PER_KIND // len(locales) + (i < TEXTS_PER_KIND % len(locales))
             texts += [(locale, text) for text in short_texts(catalog_texts(locale), rng, share)]
         made.append((kind, encodings, texts))
+    # Of each kind above, as many texts, written by programs that leave the mark out.
+    share = TEXTS_PER_KIND // len(made) + 1
+    made.append(("UTF-16 and UTF-32 without a mark", UNMARKED,
+                 [text for _, _, texts in made for text in texts[:share]][:TEXTS_PER_KIND]))
     return made
 
 
@@ -338,7 +343,7 @@ def make_set(folder):
                 if label in ("SHIFT_JIS", "WINDOWS-1252") or i % 2:
                     text = text.replace("\r\n", "\n").replace("\n", "\r\n")
                 data = encoded(text, codec)
-                if data is None or only and locale != only[0] or data.isascii() and label != "ISO-2022-JP":
+                if data is None or only and locale != only[0] or text.isascii():
                     continue
                 path = os.path.join(folder, "%02d-%s-%04d" % (k, label, i))
                 with open(path, "wb") as f:
@@ -399,7 +404,7 @@ def main():
                                              " | nkf -g" if nkf else ""))
     groups = {"Japanese office files (not UTF-8)": lambda k, l: k in OFFICE and l != "UTF-8",
               "UTF-8 files": lambda k, l: l == "UTF-8",
-              "other languages (not UTF-8)": lambda k, l: k not in OFFICE and l != "UTF-8"}
+              "other languages (not Unicode)": lambda k, l: k not in OFFICE and not l.startswith("UTF-")}
     totals = {g: [0, 0, 0, 0] for g in groups}
     for key in order:
         if isinstance(key, str):

@@ -1,6 +1,7 @@
 #include "converterapp.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
+#include "decoding/unicodetext.h"
 #include "detection/label.h"
 #include "files/input.h"
 #include "files/naming.h"
@@ -318,6 +319,9 @@ void ConverterApp::convert_file(const std::string &path)
 
 QString ConverterApp::detect_encoding(std::string_view data) const
 {
+    const std::string decided = unicode_label(data);
+    if (!decided.empty())
+        return QString::fromStdString(decided);
     // One detector serves every file: reset, it is as a new one, and making
     // one costs more than detecting a small file.
     static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());

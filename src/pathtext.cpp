@@ -110,16 +110,6 @@ CodePoint first_code_point(std::string_view bytes)
     return {value, std::size_t(length)};
 }
 
-bool is_utf8(std::string_view bytes)
-{
-    for (std::size_t length; !bytes.empty(); bytes.remove_prefix(length)) {
-        length = first_code_point(bytes).length;
-        if (length == 0)
-            return false;
-    }
-    return true;
-}
-
 // bytes in the encoding `from` as the encoding `to`, through glibc's iconv;
 // nothing where they are no text of `from` or `to` cannot hold it.
 std::optional<std::string> converted(std::string_view bytes, const char *from, const char *to)
@@ -195,7 +185,7 @@ void append_text(QString &shown, std::string_view utf8)
 // above ASCII are shown as \xHH.
 void append_component(QString &shown, std::string_view component)
 {
-    if (is_utf8(component)) {
+    if (is_valid_utf8(component)) {
         append_text(shown, component);
         return;
     }

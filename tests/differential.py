@@ -23,6 +23,8 @@ import sys
 ENCODERS = {
     "utf-8": ("python", "utf-8"), "ASCII": ("python", "ascii"), "UTF-8": ("python", "utf-8"),
     "UTF-16": ("python", "utf-16"), "UTF-32": ("python", "utf-32"),
+    "UTF-16LE": ("python", "utf-16-le"), "UTF-16BE": ("python", "utf-16-be"),
+    "UTF-32LE": ("python", "utf-32-le"), "UTF-32BE": ("python", "utf-32-be"),
     "SHIFT_JIS": ("python", "cp932"), "EUC-JP": ("python", "euc_jp"), "ISO-2022-JP": ("python", "iso2022_jp_1"),
     "EUC-KR": ("python", "euc_kr"), "UHC": ("python", "cp949"), "BIG5": ("python", "cp950"),
     "EUC-TW": ("iconv", "EUC-TW"), "GB18030": ("python", "gb18030"), "HZ-GB-2312": ("python", "hz"),

@@ -298,6 +298,13 @@ void tst_Decoder::decodes_unicode_exactly_data()
     QTest::newRow("utf32be-bom") << QByteArray("UTF-32") << bytes("\0\0\xFE\xFF\0\0\x30\x42") << bytes("あ");
     QTest::newRow("utf32-surrogate-and-out-of-range") << QByteArray("UTF-32") << bytes("\xFF\xFE\0\0\x00\xD8\0\0\0\0\x11\0" "a\0\0\0")
                                                       << bytes("\uFFFD\uFFFDa");
+    // Named with their byte order, a mark at the start is text.
+    QTest::newRow("utf16le") << QByteArray("UTF-16LE") << bytes("a\0\x42\x30\x3D\xD8\x00\xDE\x3D\xD8") << bytes("aあ😀\uFFFD");
+    QTest::newRow("utf16le-mark-is-text") << QByteArray("UTF-16LE") << bytes("\xFF\xFE" "a\0") << bytes("\uFEFFa");
+    QTest::newRow("utf16be") << QByteArray("UTF-16BE") << bytes("\0a\x30\x42\xD8\x3D\xDE\x00\xDE\x00") << bytes("aあ😀\uFFFD");
+    QTest::newRow("utf16be-not-by-its-mark") << QByteArray("UTF-16BE") << bytes("\xFF\xFE" "a\0") << bytes("\uFFFE\u6100");
+    QTest::newRow("utf32le") << QByteArray("UTF-32LE") << bytes("\xFF\xFE\0\0" "a\0\0\0\x00\xF6\x01\0") << bytes("\uFEFFa😀");
+    QTest::newRow("utf32be") << QByteArray("UTF-32BE") << bytes("\0\0\x30\x42\0\x01\xF6\x00\0\x11\0\0") << bytes("あ😀\uFFFD");
 }
 
 void tst_Decoder::decodes_unicode_exactly()
@@ -313,7 +320,7 @@ void tst_Decoder::keeps_controls_as_themselves_data()
     QTest::addColumn<QByteArray>("name");
     for (const Encoding &encoding : encodings()) {
         const std::string &name = encoding.name;
-        if (name != "UTF-16" && name != "UTF-32" && name != "VISCII")
+        if (encoding.family != "utf-16" && encoding.family != "utf-32" && name != "VISCII")
             QTest::newRow(name.c_str()) << QByteArray::fromStdString(name);
     }
 }

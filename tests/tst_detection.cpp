@@ -2,6 +2,7 @@
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "decoding/japanesetext.h"
+#include "decoding/unicodetext.h"
 
 #include <QTest>
 
@@ -35,6 +36,10 @@ private slots:
     void mends_what_the_detector_misnames();
     void tells_japanese_text_data();
     void tells_japanese_text();
+    void labels_unicode_before_the_detector_data();
+    void labels_unicode_before_the_detector();
+    void tells_unicode_text_data();
+    void tells_unicode_text();
 };
 
 // Short files and files with the characters of code page 932 (髙, 﨑, ①, ㈱,
@@ -295,6 +300,102 @@ void tst_Detection::tells_japanese_text()
 
     const char *found = japanese_encoding(view(input));
     QCOMPARE(QString::fromLatin1(found ? found : ""), encoding);
+}
+
+// Short UTF-8 messages that the detector names a single-byte code page for,
+// and UTF-16 and UTF-32 without a byte-order mark, which it names a code page
+// or ASCII for: the bytes decide before it runs.
+void tst_Detection::labels_unicode_before_the_detector_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("generic-port-utf8") << bytes("\x47\x65\x6e\x65\x72\x69\x63\x20\xe3\x83\x9d\xe3\x83\xbc\xe3\x83\x88")
+                                       << "UTF-8" << QString("Generic ポート");
+    QTest::newRow("caps-lock-utf8") << bytes("\x43\x61\x70\x73\x20\x4c\x6f\x63\x6b\x20\xe3\x81\x8c\x20\x4f\x4e\x20"
+                                             "\xe3\x81\xa7\xe3\x81\x99")
+                                    << "UTF-8" << QString("Caps Lock が ON です");
+    QTest::newRow("debian-test-utf8") << bytes("\x44\x65\x62\x69\x61\x6e\x20\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe7\x89\x88")
+                                      << "UTF-8" << QString("Debian テスト版");
+    QTest::newRow("weeks-format-utf8") << bytes("\x25\x6c\x6c\x64\xe9\x80\xb1") << "UTF-8" << QString("%lld週");
+    QTest::newRow("kilobytes-no-break-space-utf8") << bytes("\x25\x2e\x31\x66\xc2\xa0\x6b\x42") << "UTF-8"
+                                                   << QString("%.1f\u00a0kB");
+    QTest::newRow("memo-utf16le") << bytes("\xe1\x30\xe2\x30\x3a\x00\x20\x00\x1a\x4f\x70\x8b\x6f\x30\x20\x00\x31\x00"
+                                           "\x30\x00\x3a\x00\x30\x00\x30\x00\x20\x00\x4b\x30\x89\x30\x0d\x00\x0a\x00")
+                                  << "UTF-16LE" << QString("メモ: 会議は 10:00 から\r\n");
+    QTest::newRow("street-utf16be") << bytes("\x00\x53\x00\x74\x00\x72\x00\x61\x00\xdf\x00\x65\x00\x20\x00\x75\x00\x6e"
+                                             "\x00\x64\x00\x20\x00\x43\x00\x61\x00\x66\x00\xe9\x00\x0a")
+                                    << "UTF-16BE" << QString("Straße und Café\n");
+    QTest::newRow("hello-world-utf32le") << bytes("\x48\x00\x00\x00\x65\x00\x00\x00\x6c\x00\x00\x00\x6c\x00\x00\x00"
+                                                  "\x6f\x00\x00\x00\x2c\x00\x00\x00\x20\x00\x00\x00\x16\x4e\x00\x00"
+                                                  "\x4c\x75\x00\x00\x0a\x00\x00\x00")
+                                         << "UTF-32LE" << QString("Hello, 世界\n");
+    QTest::newRow("zurich-utf32be") << bytes("\x00\x00\x00\x5a\x00\x00\x00\xfc\x00\x00\x00\x72\x00\x00\x00\x69"
+                                             "\x00\x00\x00\x63\x00\x00\x00\x68\x00\x00\x00\x0a")
+                                    << "UTF-32BE" << QString("Zürich\n");
+}
+
+void tst_Detection::labels_unicode_before_the_detector()
+{
+    labels_and_decodes_as_the_text();
+}
+
+// The rule alone, on the edges of what it takes: a mark, pure ASCII, and files
+// with zero bytes that are no mark-less UTF-16 or UTF-32 (images, archives,
+// 8-bit text with a NUL in it) but would read validly in one byte order.
+void tst_Detection::tells_unicode_text_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("label");   // empty for the detector to tell
+
+    QTest::newRow("utf8") << bytes("caf\xc3\xa9") << "UTF-8";
+    QTest::newRow("ascii") << bytes("plain text\n") << "";
+    QTest::newRow("iso-2022-jp-escapes") << bytes("\x1b\x24\x42\x24\x4f\x24\x24\x1b\x28\x42") << "";
+    QTest::newRow("invalid-utf8") << bytes("caf\xe9") << "";
+    QTest::newRow("utf8-mark") << bytes("\xef\xbb\xbf" "caf\xc3\xa9") << "";
+    QTest::newRow("utf16le-mark") << bytes("\xff\xfe" "a\0b\0") << "";
+    QTest::newRow("utf16be-mark") << bytes("\xfe\xff\0a\0b") << "";
+    QTest::newRow("utf32be-mark") << bytes("\0\0\xfe\xff\0\0\0a") << "";
+    QTest::newRow("utf8-with-nul") << bytes("caf\xc3\xa9\0") << "";
+    QTest::newRow("ascii-with-a-nul") << bytes("MIME-TreeMagic\0\n[50:x-content/audio-dvd]\n>\"AUDIO_TS/AUDIO_TS.IFO\"=file\n\n")
+                                      << "";
+    QTest::newRow("ascii-utf16le") << bytes("H\0e\0l\0l\0o\0\r\0\n\0") << "UTF-16LE";
+    QTest::newRow("ascii-utf32be") << bytes("\0\0\0H\0\0\0i\0\0\0\n") << "UTF-32BE";
+    // あい, うえ, each with a line feed: all bytes ASCII, a sixth of them zero.
+    QTest::newRow("hiragana-utf16le-ascii-bytes") << bytes("\x42\x30\x44\x30\x0a\x00\x46\x30\x48\x30\x0a\x00") << "UTF-16LE";
+    // 重要, line feed in EUC-JP, and a zero byte after it, as a C string is written.
+    QTest::newRow("euc-jp-with-a-nul-at-the-end") << bytes("\xbd\xc5\xcd\xd7\x0a\x00") << "";
+    // 日本語のテキストです。, a zero byte, 会議室へ and X in Shift_JIS: valid UTF-16BE, its zero byte where a line break is.
+    QTest::newRow("shift_jis-with-a-nul-inside")
+        << bytes("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\x00\x0d"
+                 "\x0a\x89\xef\x8b\x63\x8e\xba\x82\xd6\x0d\x0a\x58")
+        << "";
+    // 「　一日　開始 10:00」, 「　　完了」, 「-- ABC」: the spaces U+3000 and the kanji 一 put zero bytes in the low byte too.
+    QTest::newRow("utf16le-ideographic-spaces")
+        << bytes("\x00\x30\x00\x4e\xe5\x65\x00\x30\x8b\x95\xcb\x59\x20\x00\x31\x00\x30\x00\x3a\x00\x30"
+                 "\x00\x30\x00\x0d\x00\x0a\x00\x00\x30\x00\x30\x8c\x5b\x86\x4e\x0d\x00\x0a\x00\x2d\x00"
+                 "\x2d\x00\x20\x00\x41\x00\x42\x00\x43\x00\x0d\x00\x0a\x00")
+        << "UTF-16LE";
+    QTest::newRow("utf16-nul-character") << bytes("a\0\0\0b\0") << "";
+    QTest::newRow("utf16-controls") << bytes("a\0\x01\0b\0") << "";
+    QTest::newRow("utf16-lone-surrogate") << bytes("a\0\x3d\xd8" "b\0") << "";
+    QTest::newRow("utf16-odd-length") << bytes("a\0b\0c") << "";
+    QTest::newRow("utf16-zeros-in-both-places") << bytes("a\0\0\x30" "b\0\0\x4e") << "";
+    QTest::newRow("png") << bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff\x61")
+                         << "";
+    QTest::newRow("gzip") << bytes("\x1f\x8b\x08\0\0\0\0\0\0\x03\xcb\x48\xcd\xc9\xc9\x07\0") << "";
+    QTest::newRow("zip") << bytes("PK\x03\x04\x14\0\0\0\x08\0\x3a\x6b\x51\x58") << "";
+    // 16-bit samples, little-endian, all below 0x20 in the high byte.
+    QTest::newRow("pcm-samples") << bytes("\x10\x00\x22\x01\x35\x02\x41\x03\x40\x02\x21\x01\x05\x00\xf0\xff") << "";
+}
+
+void tst_Detection::tells_unicode_text()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, label);
+
+    QCOMPARE(QString::fromStdString(unicode_label(view(input))), label);
 }
 
 QTEST_MAIN(tst_Detection)

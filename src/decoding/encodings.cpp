@@ -18,8 +18,12 @@ struct Family
 };
 
 const Family utf8{"utf-8", [](const char *) { return make_utf8_decoder(); }};
-const Family utf16{"utf-16", [](const char *) { return make_utf16_decoder(); }};
-const Family utf32{"utf-32", [](const char *) { return make_utf32_decoder(); }};
+const Family utf16{"utf-16", [](const char *) { return make_utf16_decoder(ByteOrder::marked); }};
+const Family utf16le{"utf-16", [](const char *) { return make_utf16_decoder(ByteOrder::little); }};
+const Family utf16be{"utf-16", [](const char *) { return make_utf16_decoder(ByteOrder::big); }};
+const Family utf32{"utf-32", [](const char *) { return make_utf32_decoder(ByteOrder::marked); }};
+const Family utf32le{"utf-32", [](const char *) { return make_utf32_decoder(ByteOrder::little); }};
+const Family utf32be{"utf-32", [](const char *) { return make_utf32_decoder(ByteOrder::big); }};
 const Family euc_jp{"euc-jp", [](const char *) { return make_euc_jp_decoder(); }};
 const Family iso_2022_jp{"iso-2022-jp", [](const char *) { return make_iso_2022_jp_decoder(); }};
 const Family gb18030{"gb18030", [](const char *) { return make_gb18030_decoder(); }};
@@ -48,7 +52,11 @@ const Mapping mappings[] = {
     {"ASCII", utf8, nullptr},                         // a subset of UTF-8; stray high bytes become U+FFFD
     {"UTF-8", utf8, nullptr},
     {"UTF-16", utf16, nullptr},
+    {"UTF-16LE", utf16le, nullptr},                   // mark-less text whose zero bytes tell its order
+    {"UTF-16BE", utf16be, nullptr},
     {"UTF-32", utf32, nullptr},
+    {"UTF-32LE", utf32le, nullptr},
+    {"UTF-32BE", utf32be, nullptr},
     {"SHIFT_JIS", icu_table, "windows-31j"},          // code page 932: NEC and IBM extension characters
     {"EUC-JP", euc_jp, nullptr},                      // the extensions of both code page 51932 and eucJP-ms
     {"ISO-2022-JP", iso_2022_jp, nullptr},            // code page 932's extensions, half-width katakana
@@ -95,19 +103,6 @@ const Mapping mappings[] = {
 };
 
 } // namespace
-
-bool is_valid_utf8(std::string_view bytes)
-{
-    auto p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto end = p + bytes.size();
-    while ((p = valid_utf8_run_end(p, end)) < end) {
-        const int length = utf8_sequence_length(p, end);
-        if (length < 0)
-            return false;
-        p += length;
-    }
-    return true;
-}
 
 LabelledDecoder decoder_for_label(const std::string &label)
 {

@@ -12,9 +12,6 @@
 // Throws DecoderRefused for a name no decoder knows.
 std::unique_ptr<Decoder> make_decoder(const std::string &name);
 
-// Whether the bytes are UTF-8 throughout.
-bool is_valid_utf8(std::string_view bytes);
-
 // The decoder for a label, and the label of what it decodes: UTF-8, labelled
 // "utf-8 (forced)", where no decoder knows the name.
 struct LabelledDecoder

@@ -7,7 +7,8 @@
 namespace {
 
 // UTF-16 and UTF-32 take their byte order from the mark, which is not text;
-// without one they are big-endian, as the Unicode Standard says.
+// without one they are big-endian, as the Unicode Standard says. Named with
+// their order, they have none.
 struct Marks
 {
     std::string_view little;
@@ -17,9 +18,12 @@ struct Marks
 const Marks utf16_marks{"\xFF\xFE", "\xFE\xFF"};
 const Marks utf32_marks{std::string_view("\xFF\xFE\0\0", 4), std::string_view("\0\0\xFE\xFF", 4)};
 
-// Whether the input is little-endian, and the text after its mark.
-std::pair<bool, std::string_view> byte_order(std::string_view input, const Marks &marks)
+// Whether the input is little-endian, and its text: after the mark where the
+// order is the mark's to give.
+std::pair<bool, std::string_view> byte_order(std::string_view input, const Marks &marks, ByteOrder order)
 {
+    if (order != ByteOrder::marked)
+        return {order == ByteOrder::little, input};
     if (input.substr(0, marks.little.size()) == marks.little)
         return {true, input.substr(marks.little.size())};
     if (input.substr(0, marks.big.size()) == marks.big)
@@ -79,35 +83,45 @@ void decode_utf16(const unsigned char *p, const unsigned char *const end, ByteSi
 class Utf16Decoder : public Decoder
 {
 public:
+    explicit Utf16Decoder(ByteOrder order) : order(order) {}
+
     void decode(std::string_view input, ByteSink &out) override
     {
-        const auto [little, text] = byte_order(input, utf16_marks);
+        const auto [little, text] = byte_order(input, utf16_marks, order);
         const auto p = reinterpret_cast<const unsigned char *>(text.data());
         if (little)
             decode_utf16<true>(p, p + text.size(), out);
         else
             decode_utf16<false>(p, p + text.size(), out);
     }
+
+private:
+    ByteOrder order;
 };
 
 class Utf32Decoder : public Decoder
 {
 public:
+    explicit Utf32Decoder(ByteOrder order) : order(order) {}
+
     void decode(std::string_view input, ByteSink &out) override
     {
-        const auto [little, text] = byte_order(input, utf32_marks);
+        const auto [little, text] = byte_order(input, utf32_marks, order);
         make_icu_decoder(little ? "UTF-32LE" : "UTF-32BE")->decode(text, out);
     }
+
+private:
+    ByteOrder order;
 };
 
 } // namespace
 
-std::unique_ptr<Decoder> make_utf16_decoder()
+std::unique_ptr<Decoder> make_utf16_decoder(ByteOrder order)
 {
-    return std::make_unique<Utf16Decoder>();
+    return std::make_unique<Utf16Decoder>(order);
 }
 
-std::unique_ptr<Decoder> make_utf32_decoder()
+std::unique_ptr<Decoder> make_utf32_decoder(ByteOrder order)
 {
-    return std::make_unique<Utf32Decoder>();
+    return std::make_unique<Utf32Decoder>(order);
 }

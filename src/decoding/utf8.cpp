@@ -39,6 +39,19 @@ int utf8_sequence_length(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
+bool is_valid_utf8(std::string_view bytes)
+{
+    auto p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto end = p + bytes.size();
+    while ((p = valid_utf8_run_end(p, end)) < end) {
+        const int length = utf8_sequence_length(p, end);
+        if (length < 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 namespace {
 
 class Utf8Decoder : public Decoder

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 // Valid runs are checked and handed on in pieces of this size, which are still
 // in the cache from being checked when they are written out.
@@ -13,6 +14,9 @@ constexpr std::size_t utf8_check_piece = 256 * 1024;
 // Length of the well-formed UTF-8 sequence at p, or of its maximal subpart
 // (the longest prefix that could still start one) as a negative number.
 int utf8_sequence_length(const unsigned char *p, const unsigned char *end);
+
+// Whether the bytes are all well-formed UTF-8, as the decoder checks them.
+bool is_valid_utf8(std::string_view bytes);
 
 // UTF-8 checked as the Unicode Standard says: each maximal invalid subpart
 // becomes one U+FFFD, valid text passes through untouched.

@@ -3,6 +3,7 @@
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "decoding/fastpaths.h"
+#include "decoding/utf8.h"
 
 #include <algorithm>
 #include <limits>
