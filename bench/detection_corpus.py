@@ -22,6 +22,8 @@ import sys
 import unicodedata
 from collections import defaultdict
 
+from japanese_text import nkf_guesses
+
 SEED = 20261217
 SKK = "/usr/share/skk"
 LOCALE_DIR = "/usr/share/locale"
@@ -356,15 +358,8 @@ def make_set(folder):
 
 def nkf_labels(paths):
     """The program's label for nkf's guess of each file, "-" where it has none."""
-    if not shutil.which("nkf"):
-        return None
-    labels = {}
-    for start in range(0, len(paths), 500):
-        out = subprocess.run(["nkf", "--guess"] + paths[start:start + 500], capture_output=True, text=True).stdout
-        for line in out.splitlines():
-            path, _, guess = line.rpartition(": ")
-            labels[path] = NKF_LABELS.get(guess.split(" ")[0], "-")
-    return labels
+    guesses = nkf_guesses(paths)
+    return None if guesses is None else {path: NKF_LABELS.get(guess, "-") for path, guess in guesses.items()}
 
 
 def main():

@@ -1,7 +1,6 @@
 #include "encodings.h"
 #include "bytetable.h"
 #include "converters.h"
-#include "fastpaths.h"
 #include "gb18030.h"
 #include "japanese.h"
 #include "utf16.h"

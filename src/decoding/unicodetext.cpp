@@ -107,12 +107,17 @@ const char *unmarked_utf16_or_32(std::string_view bytes)
     }
     if (bytes.size() % 2 != 0)
         return nullptr;
+    // Binary data fails the reading within a few units: only text is counted.
+    const bool little = is_utf16_text<true>(p, end);
+    const bool big = is_utf16_text<false>(p, end);
+    if (!little && !big)
+        return nullptr;
     std::size_t zeros[2] = {0, 0};   // at even and at odd offsets
     for (std::size_t i = 0; i < bytes.size(); ++i)
         zeros[i % 2] += p[i] == 0;
-    if (zeros[1] >= 2 * zeros[0] && is_utf16_text<true>(p, end))
+    if (little && zeros[1] >= 2 * zeros[0])
         return "UTF-16LE";
-    if (zeros[0] >= 2 * zeros[1] && is_utf16_text<false>(p, end))
+    if (big && zeros[0] >= 2 * zeros[1])
         return "UTF-16BE";
     return nullptr;
 }

@@ -31,14 +31,17 @@ import session as sessions
 import virtual_pointer
 from session import wait_for
 
-# Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, and what each must become; then
-# Shift_JIS that the detector takes for Polish (kanji alone) and for Greek (half-width katakana).
+# Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, a short UTF-8 message that
+# uchardet takes for TIS-620 and UTF-16 without a byte-order mark, Shift_JIS that it takes
+# for Polish (kanji alone) and for Greek (half-width katakana), and what each must become.
 SAMPLES = {
     "議事録.txt": (b"\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n" * 8,
                  "日本語のテキストです。\r\n" * 8),
     "メモ 2024.txt": ("すでにUTF-8のメモです。\n".encode() * 8, "すでにUTF-8のメモです。\n" * 8),
     "住所録.csv": (b"\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa4\xc7\xa4\xb9\xa1\xa3\n" * 8,
                 "日本語のテキストです。\n" * 8),
+    "設定.txt": ("Caps Lock が ON です".encode(), "Caps Lock が ON です"),
+    "予定.txt": ("メモ: 会議は 10:00 から\r\n".encode("utf-16-le"), "メモ: 会議は 10:00 から\r\n"),
     "重要.txt": (b"\x8f\x64\x97\x76", "重要"),
     "振込.txt": (b"0001\xd4\xcf\xc0\xde \xc0\xdb\xb3      0312345678\r\n"
                b"0002\xbd\xbd\xde\xb7 \xca\xc5\xba      0456789012\r\n",
@@ -461,7 +464,7 @@ def scenario(session, desk, pernora, home, screenshot, locale):
 
     drag(desk, "drag-source-2", *centre(log_area))
     listed, _ = wait_for("the second drop", lambda: screen.texts()[0].count("\n") == len(paths) - 1 and screen.texts())
-    check(listed == "\n".join(paths), "a file dragged onto the log joins the list")
+    check(listed == "\n".join(paths), "the files dragged onto the log join the list")
 
     log = convert_and_close(desk, screen)
     converted = [line for line in log.split("\n") if line.startswith("変換: ")]

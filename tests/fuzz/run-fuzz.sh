@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time: the decoders once per family of
-# the decoder table, so that each family gets its share, the path text and the
-# check for Japanese text, as many at once as there are processors. New
+# the decoder table, so that each family gets its share, the path text, the
+# check for Japanese text and the rule for Unicode before the detector, as many at once as there are processors. New
 # crashers are kept in tests/fuzz/crashers/ to be committed as regression inputs.
 #
 #   run-fuzz.sh BUILD_DIR SECONDS [TARGET ...]
 #
-# TARGET is pathtext, japanesetext or a family as `decode_file --list` shows
+# TARGET is pathtext, japanesetext, unicodetext or a family as `decode_file --list` shows
 # it (utf-8, iconv-table, ...); all by default.
 set -uo pipefail
 build=$1
@@ -19,9 +19,9 @@ export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_er
 # The families and their names, from the table itself, in its order.
 table=$("$build/tests/decode_file" --list) || exit 1
 families=$(awk '!seen[$2]++ { printf "%s ", $2 }' <<< "$table")
-wanted=" ${*:-$families pathtext japanesetext} "
+wanted=" ${*:-$families pathtext japanesetext unicodetext} "
 for target in $wanted; do
-    [[ " $families pathtext japanesetext " == *" $target "* ]] || { echo "no fuzz target or family $target" >&2; exit 2; }
+    [[ " $families pathtext japanesetext unicodetext " == *" $target "* ]] || { echo "no fuzz target or family $target" >&2; exit 2; }
 done
 
 # run TARGET LABEL [FAMILY]: fuzzes for the time given and writes one line of
@@ -49,9 +49,9 @@ run() {
 
 jobs_at_once=$(nproc)
 labels=()
-for target in $families pathtext japanesetext; do
+for target in $families pathtext japanesetext unicodetext; do
     [[ $wanted == *" $target "* ]] || continue
-    if [ "$target" = pathtext ] || [ "$target" = japanesetext ]; then
+    if [ "$target" = pathtext ] || [ "$target" = japanesetext ] || [ "$target" = unicodetext ]; then
         run "fuzz_$target" "$target" &
         labels+=("$target")
     else
