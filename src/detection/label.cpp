@@ -179,11 +179,53 @@ Writing writing_of(std::string_view name)
     return name == "GB18030" ? Writing::SimplifiedChinese : Writing::Letters;
 }
 
-std::string decoded(const std::string &label, std::string_view bytes)
+// How much of a file its readings are weighed over: the lines in its first
+// 64 KiB, as a long file is told by its start as well as by all of it, and its
+// readings are not held in memory whole.
+std::string_view weighed_part(std::string_view bytes)
 {
+    constexpr std::size_t weighed = 64 * 1024;
+    const std::size_t line_end = bytes.size() <= weighed ? std::string_view::npos : bytes.rfind('\n', weighed);
+    return line_end == std::string_view::npos ? bytes : bytes.substr(0, line_end + 1);
+}
+
+// Whether the decoder replaced any sequence of what it decoded, keeping none of it.
+class ReplacementSink final : public ByteSink
+{
+public:
+    void write(const char *data, std::size_t size) override
+    {
+        // A U+FFFD may be split between two pieces: the last two bytes of the one before are kept.
+        const std::string piece = tail + std::string(data, size);
+        replaced = replaced || piece.find("\xEF\xBF\xBD") != std::string::npos;
+        tail = piece.substr(piece.size() - std::min<std::size_t>(2, piece.size()));
+    }
+    bool replaced = false;
+
+private:
+    std::string tail;
+};
+
+// A file's bytes read in an encoding: the text of their weighed part, and
+// whether every sequence of all of them is a character.
+struct Decoded
+{
+    std::string text;
+    bool valid;
+};
+
+Decoded decoded(const std::string &label, std::string_view bytes)
+{
+    const std::string_view part = weighed_part(bytes);
     StringSink sink;
-    make_decoder(label)->decode(bytes, sink);
-    return sink.text;
+    make_decoder(label)->decode(part, sink);
+    bool valid = sink.text.find("\xEF\xBF\xBD") == std::string::npos;
+    if (valid && part.size() < bytes.size()) {
+        ReplacementSink rest;
+        make_decoder(label)->decode(bytes.substr(part.size()), rest);
+        valid = !rest.replaced;
+    }
+    return {std::move(sink.text), valid};
 }
 
 bool holds_kana(std::string_view utf8)
@@ -219,11 +261,6 @@ struct Contender
     double extra;
 };
 
-bool holds_replacements(const std::string &text)
-{
-    return text.find("\xEF\xBF\xBD") != std::string::npos;
-}
-
 // The Japanese readings that the bytes are valid in; after a Chinese or
 // Korean name, one without kana must be far likelier.
 void add_japanese(std::vector<Contender> &contenders, std::string_view bytes, bool after_chinese_or_korean)
@@ -231,11 +268,12 @@ void add_japanese(std::vector<Contender> &contenders, std::string_view bytes, bo
     for (const Candidate &encoding : japanese) {
         if (!could_be(encoding, bytes))
             continue;
-        std::string text = decoded(encoding.label, bytes);
-        if (holds_replacements(text))
+        Decoded reading = decoded(encoding.label, bytes);
+        if (!reading.valid)
             continue;
-        const double extra = after_chinese_or_korean && !holds_kana(text) ? chinese_or_korean_word - detector_word : 0;
-        contenders.push_back({encoding.label, encoding.writing, std::move(text), extra});
+        const bool far_likelier = after_chinese_or_korean && !holds_kana(reading.text);
+        const double extra = far_likelier ? chinese_or_korean_word - detector_word : 0;
+        contenders.push_back({encoding.label, encoding.writing, std::move(reading.text), extra});
     }
 }
 
@@ -250,9 +288,9 @@ void add_chinese_or_korean(std::vector<Contender> &contenders, std::string_view 
     for (const Candidate &encoding : chinese_or_korean) {
         if (!could_be(encoding, bytes))
             continue;
-        std::string text = decoded(encoding.label, bytes);
-        if (!holds_replacements(text) && holds_only_first_characters(text, encoding.writing))
-            first.push_back({encoding.label, encoding.writing, std::move(text), unnamed_chinese_or_korean});
+        Decoded reading = decoded(encoding.label, bytes);
+        if (reading.valid && holds_only_first_characters(reading.text, encoding.writing))
+            first.push_back({encoding.label, encoding.writing, std::move(reading.text), unnamed_chinese_or_korean});
     }
     if (first.size() == 1)
         contenders.push_back(std::move(first.front()));
@@ -260,8 +298,11 @@ void add_chinese_or_korean(std::vector<Contender> &contenders, std::string_view 
 
 void add_common_code_pages(std::vector<Contender> &contenders, std::string_view bytes)
 {
-    for (const char *label : common_code_pages)
-        contenders.push_back({label, Writing::Letters, decoded(label, bytes), 0});
+    for (const char *label : common_code_pages) {
+        Decoded reading = decoded(label, bytes);
+        if (reading.valid)
+            contenders.push_back({label, Writing::Letters, std::move(reading.text), 0});
+    }
 }
 
 } // namespace
@@ -282,8 +323,8 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
     // No name, or UTF-8 that the bytes are not: any reading that is text beats U+FFFD throughout.
     const std::string name(detected);
     std::vector<Reading> readings{{detected.empty() ? "utf-8" : name,
-                                   unnamed ? noise_cost(bytes)
-                                           : text_cost(decoded(name, bytes), writing_of(name))
+                                   unnamed ? noise_cost(weighed_part(bytes))
+                                           : text_cost(decoded(name, bytes).text, writing_of(name))
                                                - detectors_word(name, bytes)}};
     // Each is counted only as far as it could still cost less than the detector's.
     for (const Contender &contender : contenders) {

@@ -24,10 +24,6 @@ namespace {
 
 constexpr double impossible = std::numeric_limits<double>::infinity();
 
-// Characters beyond these are not weighed: a long file is told by its start
-// as well as by all of it, and no faster.
-constexpr std::size_t weighed_characters = 64 * 1024;
-
 bool in(char32_t c, char32_t low, char32_t high)
 {
     return c >= low && c <= high;
@@ -512,8 +508,7 @@ double text_cost(std::string_view utf8, Writing writing, double limit)
 {
     if (utf8.find("\xEF\xBF\xBD") != std::string_view::npos)
         return impossible;
-    std::u32string text = code_points(utf8.substr(0, 4 * weighed_characters));
-    text.resize(std::min(text.size(), weighed_characters));
+    const std::u32string text = code_points(utf8);
     double cost;
     switch (writing) {
     case Writing::Japanese:
@@ -541,7 +536,7 @@ bool holds_only_first_characters(std::string_view utf8, Writing writing)
 double noise_cost(std::string_view bytes)
 {
     double cost = 0;
-    for (const char byte : bytes.substr(0, weighed_characters))
+    for (const char byte : bytes)
         cost += static_cast<unsigned char>(byte) >= 0x80 ? 8 : ascii_cost(static_cast<unsigned char>(byte));
     return cost;
 }
