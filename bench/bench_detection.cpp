@@ -16,6 +16,7 @@
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "decoding/unicodetext.h"
+#include "detection/label.h"
 
 #include <uchardet/uchardet.h>
 

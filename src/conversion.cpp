@@ -2,6 +2,7 @@
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "decoding/unicodetext.h"
+#include "detection/label.h"
 #include "files/input.h"
 #include "files/naming.h"
 #include "files/oserror.h"

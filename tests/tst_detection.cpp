@@ -32,6 +32,8 @@ class tst_Detection : public QObject
 private slots:
     void labels_and_decodes_as_the_text_data();
     void labels_and_decodes_as_the_text();
+    void mends_what_the_detector_misnames_data();
+    void mends_what_the_detector_misnames();
     void tells_japanese_text_data();
     void tells_japanese_text();
     void labels_unicode_before_the_detector_data();
@@ -170,6 +172,94 @@ void tst_Detection::labels_and_decodes_as_the_text()
     StringSink sink;
     decoder_for_label(label.toStdString()).decoder->decode(view(input), sink);
     QCOMPARE(QString::fromStdString(sink.text), text);
+}
+
+// What the detector misnames (each row says what it names): Japanese without
+// kana, half-width katakana, an EUC-JP address book it takes for Chinese, a
+// C file whose only Japanese is one comment, Western European and Turkish
+// text it takes for a rarer language; and short Thai, which it names right
+// and a Japanese reading must not take.
+void tst_Detection::mends_what_the_detector_misnames_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("juuyou-sjis-named-cp1250") << bytes(
+        "\x8f\x64\x97\x76")
+                         << "SHIFT_JIS" << QString("重要");
+    QTest::newRow("shikyuu-eucjp-named-cp1252") << bytes(
+        "\xbb\xea\xb5\xde")
+                         << "EUC-JP" << QString("至急");
+    QTest::newRow("place-eucjp-named-cp1253") << bytes(
+        "\xb5\xdc\xba\xea\xb8\xa9\xb2\xbc\xb1\xca\xce\xc9\xc4\xae")
+                         << "EUC-JP" << QString("宮崎県下永良町");
+    QTest::newRow("hours-sjis-named-nothing") << bytes(
+        "\x31\x31\x3a\x30\x30\x81\x60\x31\x33\x3a\x30\x30")
+                         << "SHIFT_JIS" << QString("11:00～13:00");
+    QTest::newRow("zoom-meeting-sjis-named-cp1252") << bytes(
+        "\x5a\x6f\x6f\x6d\x20\x89\xef\x8b\x63\x20\x31\x35\x3a\x30\x30")
+                         << "SHIFT_JIS" << QString("Zoom 会議 15:00");
+    QTest::newRow("pdf-papers-eucjp-named-greek") << bytes(
+        "\x50\x44\x46\x20\xbb\xf1\xce\xc1")
+                         << "EUC-JP" << QString("PDF 資料");
+    QTest::newRow("address-book-eucjp-named-gb18030") << bytes(
+        "\xbb\xe1\xcc\xbe\x2c\xa4\xd5\xa4\xea\xa4\xac\xa4\xca\x2c\xa2\xa9\x2c\xbd\xbb\xbd\xea\x2c\xc5\xc5"
+        "\xcf\xc3\x0d\x0a\xc0\xf5\xc9\xed\x20\xb0\xec\xc2\xbc\x2c\x8e\xb1\x8e\xbb\x8e\xc2\x8e\xb9\x20\x8e"
+        "\xb2\x8e\xaf\x8e\xbf\x8e\xdd\x2c\xa2\xa9\x33\x37\x38\x2d\x30\x30\x36\x31\x2c\xb7\xb2\xc7\xcf\xb8"
+        "\xa9\xbe\xc2\xc5\xc4\xbb\xd4\xb2\xac\xc3\xab\xc4\xae\x32\xc3\xfa\xcc\xdc\x31\x38\xc8\xd6\x38\xb9"
+        "\xe6\x2c\x30\x38\x30\x2d\x34\x39\x31\x35\x2d\x38\x37\x31\x38\x0d\x0a\xbf\xc0\xbe\xeb\x20\xb8\xf7"
+        "\xbb\xb0\xcf\xba\x2c\x8e\xb6\x8e\xd0\x8e\xbc\x8e\xdb\x20\x8e\xba\x8e\xb3\x8e\xbb\x8e\xde\x8e\xcc"
+        "\x8e\xde\x8e\xdb\x8e\xb3\x2c\x38\x33\x30\x2d\x30\x30\x33\x36\x2c\xca\xa1\xb2\xac\xb8\xa9\xb5\xd7"
+        "\xce\xb1\xca\xc6\xbb\xd4\xbc\xc4\xb8\xb6\xc4\xae\x32\xc3\xfa\xcc\xdc\x32\x33\xc8\xd6\x31\x39\xb9"
+        "\xe6\x2c\x30\x39\x30\x2d\x37\x31\x36\x37\x2d\x38\x33\x39\x35\x0d\x0a")
+                         << "EUC-JP" << QString("氏名,ふりがな,〒,住所,電話\r\n浅附 一村,ｱｻﾂｹ ｲｯｿﾝ,〒378-0061,群馬県沼田市岡谷町2丁目18番8号,080-4915-8718\r\n神城 光三郎,ｶﾐｼﾛ ｺｳｻﾞﾌﾞﾛｳ,830-0036,福岡県久留米市篠原町2丁目23番19号,090-7167-8395\r\n");
+    QTest::newRow("address-book-eucjp-named-nothing") << bytes(
+        "\x22\xc6\xef\xcc\xda\x20\xb2\xc2\xc9\xd7\x22\x2c\x22\x8e\xb8\x8e\xbd\x8e\xc9\x8e\xb7\x20\x8e\xd6"
+        "\x8e\xbc\x8e\xb5\x22\x2c\x22\xa2\xa9\x31\x38\x38\x2d\x32\x33\x34\x36\x22\x0a\x22\xbc\xc7\xcc\xda"
+        "\x20\xcd\xdb\xba\xda\x22\x2c\x22\x8e\xbc\x8e\xca\x8e\xde\x8e\xb7\x20\x8e\xca\x8e\xd9\x8e\xc5\x22"
+        "\x2c\x22\xa2\xa9\x38\x38\x30\x2d\x32\x33\x32\x33\x22\x0a")
+                         << "EUC-JP" << QString("\"楠木 佳夫\",\"ｸｽﾉｷ ﾖｼｵ\",\"〒188-2346\"\n\"芝木 陽菜\",\"ｼﾊﾞｷ ﾊﾙﾅ\",\"〒880-2323\"\n");
+    QTest::newRow("half-width-records-sjis-named-greek") << bytes(
+        "\x30\x30\x30\x31\xd4\xcf\xc0\xde\x20\xc0\xdb\xb3\x20\x20\x20\x20\x20\x20\x30\x33\x31\x32\x33\x34"
+        "\x35\x36\x37\x38\x0d\x0a\x30\x30\x30\x32\xbd\xbd\xde\xb7\x20\xca\xc5\xba\x20\x20\x20\x20\x20\x20"
+        "\x30\x34\x35\x36\x37\x38\x39\x30\x31\x32\x0d\x0a")
+                         << "SHIFT_JIS" << QString("0001ﾔﾏﾀﾞ ﾀﾛｳ      0312345678\r\n0002ｽｽﾞｷ ﾊﾅｺ      0456789012\r\n");
+    QTest::newRow("half-width-records-eucjp-named-cp1252") << bytes(
+        "\x30\x30\x30\x31\x8e\xd4\x8e\xcf\x8e\xc0\x8e\xde\x20\x8e\xc0\x8e\xdb\x8e\xb3\x20\x20\x20\x20\x20"
+        "\x20\x30\x33\x31\x32\x33\x34\x35\x36\x37\x38\x0d\x0a\x30\x30\x30\x32\x8e\xbd\x8e\xbd\x8e\xde\x8e"
+        "\xb7\x20\x8e\xca\x8e\xc5\x8e\xba\x20\x20\x20\x20\x20\x20\x30\x34\x35\x36\x37\x38\x39\x30\x31\x32"
+        "\x0d\x0a")
+                         << "EUC-JP" << QString("0001ﾔﾏﾀﾞ ﾀﾛｳ      0312345678\r\n0002ｽｽﾞｷ ﾊﾅｺ      0456789012\r\n");
+    QTest::newRow("half-width-name-sjis-named-cp1252") << bytes(
+        "\xb8\xbd\xc9\xb7\x20\xd6\xbc\xb5")
+                         << "SHIFT_JIS" << QString("ｸｽﾉｷ ﾖｼｵ");
+    QTest::newRow("thai-tis-620-stays") << bytes(
+        "\xb5\xd8\xc5\xd2\xa4\xc1")
+                         << "TIS-620" << QString("ตุลาคม");
+    QTest::newRow("spanish-named-baltic") << bytes(
+        "\x64\x69\x20\x53\x61\x6e\x74\x61\x20\x4d\x61\x72\xed\x61\x20\x51\x75\x69\x65\x67\x6f\x6c\x61\x6e"
+        "\x69")
+                         << "WINDOWS-1252" << QString("di Santa María Quiegolani");
+    QTest::newRow("german-named-viscii") << bytes(
+        "\x41\x6b\x74\x75\x61\x6c\x69\x73\x69\x65\x72\x65\x20\x64\x69\x65\x20\xc4\x6e\x64\x65\x72\x75\x6e"
+        "\x67\x65\x6e")
+                         << "WINDOWS-1252" << QString("Aktualisiere die Änderungen");
+    QTest::newRow("turkish-named-romanian") << bytes(
+        "\x50\x61\x72\x61\x67\x72\x61\x66\x20\x61\x72\x6b\x61\x70\x6c\x61\x6e\x20\x61\x79\x61\x72\xfd")
+                         << "WINDOWS-1254" << QString("Paragraf arkaplan ayarı");
+    QTest::newRow("turkish-named-romanian-2") << bytes(
+        "\x50\x43\x46\x20\x79\x61\x7a\xfd\x20\x74\x69\x70\x69")
+                         << "WINDOWS-1254" << QString("PCF yazı tipi");
+    const QByteArray code = bytes("static int counter;\n\nint next_count(void)\n{\n    return ++counter;\n}\n\n");
+    QTest::newRow("c-file-eucjp-comment-named-cp1252")
+        << bytes("\x2f\x2a\x20\xbd\xe9\xb4\xfc\xb2\xbd\x20\x2a\x2f\x0a") + code.repeated(500) << "EUC-JP"
+        << QString("/* 初期化 */\n") + QString::fromLatin1(code.repeated(500));
+}
+
+void tst_Detection::mends_what_the_detector_misnames()
+{
+    labels_and_decodes_as_the_text();
 }
 
 // The check alone, as file names are read with it: where two encodings read

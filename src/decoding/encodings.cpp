@@ -6,7 +6,6 @@
 #include "hz.h"
 #include "iso2022.h"
 #include "japanese.h"
-#include "japanesetext.h"
 #include "utf16.h"
 #include "utf8.h"
 
@@ -107,38 +106,7 @@ const Mapping mappings[] = {
     {"WINDOWS-1258", iconv_table, "CP1258"},
 };
 
-// The detector's names for single-byte code pages. Any bytes read as text in
-// them, Japanese text in Shift_JIS or EUC-JP too, which short files and the
-// characters of code page 932 lead the detector to take for one.
-bool is_single_byte(std::string_view name)
-{
-    static const std::string_view prefixes[] = {"ISO-8859-", "WINDOWS-125", "KOI8-", "IBM8",
-                                                "MAC-",      "TIS-620",     "VISCII"};
-    for (const std::string_view prefix : prefixes) {
-        if (name.substr(0, prefix.size()) == prefix)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
-
-std::string encoding_label(std::string_view detected, std::string_view bytes)
-{
-    // A name for Chinese, Korean, UTF-16 or UTF-32, or UTF-8 that the bytes
-    // are valid in, can be right for any text: it stands. Where the detector
-    // named nothing or UTF-8 wrongly, the copy would be U+FFFD throughout, and
-    // any Japanese reading is better; a single-byte name gives way only to one
-    // with kana, as a few kanji can as well be letters.
-    const char *japanese = nullptr;
-    if ((detected.empty() || detected == "UTF-8") && !is_valid_utf8(bytes))
-        japanese = japanese_encoding(bytes);
-    else if (is_single_byte(detected))
-        japanese = japanese_encoding_with_kana(bytes);
-    if (japanese)
-        return japanese;
-    return detected.empty() ? unnamed_label : std::string(detected);
-}
 
 LabelledDecoder decoder_for_label(const std::string &label)
 {

@@ -12,13 +12,6 @@
 // Throws DecoderRefused for a name no decoder knows.
 std::unique_ptr<Decoder> make_decoder(const std::string &name);
 
-// The label of the encoding a file is decoded in, from the detector's name for
-// it (empty when it named none): that name, or "utf-8" for none. Where that
-// cannot be right for Japanese text (no name, UTF-8 that the bytes are not, a
-// single-byte code page) and the bytes read as Japanese text, it is their
-// Japanese encoding instead, named as the detector names it.
-std::string encoding_label(std::string_view detected, std::string_view bytes);
-
 // The decoder for a label, and the label of what it decodes: UTF-8, labelled
 // "utf-8 (forced)", where no decoder knows the name.
 struct LabelledDecoder

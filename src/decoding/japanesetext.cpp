@@ -359,8 +359,3 @@ const char *japanese_encoding(std::string_view bytes)
 {
     return best_japanese_encoding(bytes, holds_kanji);
 }
-
-const char *japanese_encoding_with_kana(std::string_view bytes)
-{
-    return best_japanese_encoding(bytes, holds_kana);
-}

@@ -17,8 +17,4 @@
 // not UTF-8: Polish "łę" or two Cyrillic letters read through EUC-JP as one kanji of level 1.
 const char *japanese_encoding(std::string_view bytes);
 
-// The same, but taking only a reading that holds kana: for bytes that the detector has found to
-// read as a single-byte code page.
-const char *japanese_encoding_with_kana(std::string_view bytes);
-
 #endif

@@ -32,7 +32,8 @@ import virtual_pointer
 from session import wait_for
 
 # Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, a short UTF-8 message that
-# uchardet takes for TIS-620 and UTF-16 without a byte-order mark, and what each must become.
+# uchardet takes for TIS-620 and UTF-16 without a byte-order mark, Shift_JIS that it takes
+# for Polish (kanji alone) and for Greek (half-width katakana), and what each must become.
 SAMPLES = {
     "議事録.txt": (b"\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n" * 8,
                  "日本語のテキストです。\r\n" * 8),
@@ -41,6 +42,10 @@ SAMPLES = {
                 "日本語のテキストです。\n" * 8),
     "設定.txt": ("Caps Lock が ON です".encode(), "Caps Lock が ON です"),
     "予定.txt": ("メモ: 会議は 10:00 から\r\n".encode("utf-16-le"), "メモ: 会議は 10:00 から\r\n"),
+    "重要.txt": (b"\x8f\x64\x97\x76", "重要"),
+    "振込.txt": (b"0001\xd4\xcf\xc0\xde \xc0\xdb\xb3      0312345678\r\n"
+               b"0002\xbd\xbd\xde\xb7 \xca\xc5\xba      0456789012\r\n",
+               "0001ﾔﾏﾀﾞ ﾀﾛｳ      0312345678\r\n0002ｽｽﾞｷ ﾊﾅｺ      0456789012\r\n"),
 }
 
 # glibc's text for EACCES in each locale the test runs under.
