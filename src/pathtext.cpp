@@ -1,6 +1,6 @@
 #include "pathtext.h"
-#include "decoding/japanesetext.h"
 #include "decoding/utf8.h"
+#include "detection/japanesetext.h"
 #include "files/naming.h"
 #include "files/oserror.h"
 
@@ -164,26 +164,6 @@ void append_character(QString &shown, char32_t c)
     }
 }
 
-struct CodePoint
-{
-    char32_t value;
-    std::size_t length;   // 0 when no valid UTF-8 sequence starts there
-};
-
-// The character that the UTF-8 sequence at the start of bytes encodes, and
-// its length: 0 where no valid sequence starts there.
-CodePoint first_code_point(std::string_view bytes)
-{
-    const auto p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const int length = utf8_sequence_length(p, p + bytes.size());
-    if (length <= 0)
-        return {0, 0};
-    char32_t value = length == 1 ? p[0] : p[0] & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        value = value << 6 | (p[i] & 0x3F);
-    return {value, std::size_t(length)};
-}
-
 // bytes in the encoding `from` as the encoding `to`, through glibc's iconv;
 // nothing where they are no text of `from` or `to` cannot hold it.
 std::optional<std::string> converted(std::string_view bytes, const char *from, const char *to)
@@ -245,8 +225,8 @@ std::optional<Reading> japanese_reading(std::string_view bytes)
 
 void append_text(QString &shown, std::string_view utf8)
 {
-    for (CodePoint c{}; !utf8.empty(); utf8.remove_prefix(c.length)) {
-        c = first_code_point(utf8);
+    for (Utf8Character c{}; !utf8.empty(); utf8.remove_prefix(c.length)) {
+        c = first_utf8_character(utf8);
         append_character(shown, c.value);
     }
 }
@@ -322,7 +302,7 @@ std::string as_passed_on(std::string_view name)
 {
     std::string text;
     for (std::size_t length; !name.empty(); name.remove_prefix(length)) {
-        length = first_code_point(name).length;
+        length = first_utf8_character(name).length;
         if (length == 0) {
             text += replacement_character;
             length = 1;

@@ -1,7 +1,7 @@
 #include "converterapp.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "decoding/japanesetext.h"
+#include "detection/japanesetext.h"
 #include "decoding/unicodetext.h"
 
 #include <QTest>

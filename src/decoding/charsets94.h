@@ -1,33 +1,12 @@
 #ifndef PERNORA_DECODING_CHARSETS94_H
 #define PERNORA_DECODING_CHARSETS94_H
 
-#include "utf8output.h"
-
-#include <cstring>
+#include "cells94.h"
 
 // The 94x94 sets of the Chinese and Korean encodings, each cell (row and
 // column bytes 0x21-0x7E) as UTF-8, U+FFFD where the set has no character.
 // Each is read once per process from glibc's converters, on first use.
 using Charset94 = const Utf8Bytes *;
-
-constexpr int charset94_cells = 94 * 94;
-
-inline int charset94_cell(unsigned char row, unsigned char column)
-{
-    return (row - 0x21) * 94 + (column - 0x21);
-}
-
-inline bool in_range(unsigned char byte, unsigned char low, unsigned char high)
-{
-    return byte >= low && byte <= high;
-}
-
-// Writes a character at t, which has room for four bytes; returns where the next goes.
-inline char *copy(char *t, const Utf8Bytes &character)
-{
-    std::memcpy(t, character.bytes, 4);
-    return t + character.size;
-}
 
 // GB2312 as GB18030 maps it (0x2124 ·, 0x212A —), so that its characters
 // read the same in every encoding that holds it.

@@ -1,5 +1,6 @@
 #include "gb18030.h"
 #include "bytetable.h"
+#include "cells94.h"
 #include "converters.h"
 
 #include <array>
@@ -38,11 +39,6 @@ constexpr std::pair<std::uint32_t, char32_t> four_byte_2022[] = {
     {0x82359131, 0xE832}, {0x82359132, 0xE843}, {0x82359133, 0xE854}, {0x82359134, 0xE864},
     {0x8135F437, 0xE7C7},
 };
-
-bool in_range(unsigned char byte, unsigned char low, unsigned char high)
-{
-    return byte >= low && byte <= high;
-}
 
 // A four-byte code's place in the order of all of them, from 0x81308130 on.
 std::uint32_t linear(const unsigned char *p)

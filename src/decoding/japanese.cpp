@@ -1,11 +1,9 @@
 #include "japanese.h"
 #include "converters.h"
 #include "fastpaths.h"
-#include "utf8output.h"
+#include "jis.h"
 
 #include <array>
-#include <cstring>
-#include <optional>
 #include <vector>
 
 // EUC-JP and ISO-2022-JP share the 94x94 JIS code tables, so both decode here
@@ -19,23 +17,7 @@
 
 namespace {
 
-constexpr int cells = 94 * 94;
 using Table = std::vector<Utf8Bytes>;   // U+FFFD where nothing is mapped
-
-int cell(int row_byte, int col_byte)
-{
-    return (row_byte - 0x21) * 94 + (col_byte - 0x21);
-}
-
-// JIS row and column (0x21-0x7E each) to the code page 932 bytes of the same character.
-std::array<char, 2> shift_jis_bytes(int row_byte, int col_byte)
-{
-    const int row = row_byte - 0x20;
-    const int col = col_byte - 0x20;
-    const int lead = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
-    const int trail = row % 2 ? col + (col <= 63 ? 0x3F : 0x40) : col + 0x9E;
-    return {char(lead), char(trail)};
-}
 
 char32_t character(const Reading &reading)
 {
@@ -49,8 +31,8 @@ Utf8Bytes mapped(char32_t c)
 
 struct JisTables
 {
-    Table jis0208 = Table(cells);
-    Table jis0212 = Table(cells);
+    Table jis0208 = Table(charset94_cells);
+    Table jis0212 = Table(charset94_cells);
 
     JisTables()
     {
@@ -62,8 +44,8 @@ struct JisTables
                 const char euc[] = {char(row | 0x80), char(col | 0x80)};
                 const char euc0212[] = {char(0x8F), char(row | 0x80), char(col | 0x80)};
                 const char32_t c = character(cp932(sjis.data(), 2));
-                jis0208[std::size_t(cell(row, col))] = mapped(c ? c : character(eucjp_ms(euc, 2)));
-                jis0212[std::size_t(cell(row, col))] = mapped(character(eucjp_ms(euc0212, 3)));
+                jis0208[std::size_t(charset94_cell(row, col))] = mapped(c ? c : character(eucjp_ms(euc, 2)));
+                jis0212[std::size_t(charset94_cell(row, col))] = mapped(character(eucjp_ms(euc0212, 3)));
             }
         }
     }
@@ -73,17 +55,6 @@ const JisTables &tables()
 {
     static const JisTables built;
     return built;
-}
-
-char *copy(char *t, const Utf8Bytes &character)
-{
-    std::memcpy(t, character.bytes, 4);
-    return t + character.size;
-}
-
-bool in_range(unsigned char byte, unsigned char low, unsigned char high)
-{
-    return byte >= low && byte <= high;
 }
 
 constexpr char32_t halfwidth_katakana_base = 0xFF61;   // U+FF61 is 0xA1 in JIS X 0201
@@ -108,13 +79,13 @@ public:
                 continue;
             }
             if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
-                t = copy(t, jis0208[cell(lead & 0x7F, p[1] & 0x7F)]);
+                t = copy(t, jis0208[charset94_cell(lead & 0x7F, p[1] & 0x7F)]);
                 p += 2;
             } else if (lead == 0x8E && p + 1 < end && in_range(p[1], 0xA1, 0xDF)) {
                 t += put_utf8(halfwidth_katakana_base + (p[1] - 0xA1), t);
                 p += 2;
             } else if (lead == 0x8F && p + 2 < end && in_range(p[1], 0xA1, 0xFE) && in_range(p[2], 0xA1, 0xFE)) {
-                t = copy(t, jis0212[cell(p[1] & 0x7F, p[2] & 0x7F)]);
+                t = copy(t, jis0212[charset94_cell(p[1] & 0x7F, p[2] & 0x7F)]);
                 p += 3;
             } else {
                 // An ill-formed sequence becomes one U+FFFD; the byte that breaks it starts anew.
@@ -137,12 +108,12 @@ public:
         const Utf8Bytes *const jis0212 = tables().jis0212.data();
         Utf8Output out(sink);
         char *t = out.start();
-        Set set = Set::Ascii;
+        JisSet set = JisSet::Ascii;
         bool shifted = false;   // SO ... SI: half-width katakana, as code page 50222 writes
         auto p = reinterpret_cast<const unsigned char *>(input.data());
         const auto end = p + input.size();
         while (p < end) {
-            if (set == Set::Ascii && !shifted && *p < 0x80) {
+            if (set == JisSet::Ascii && !shifted && *p < 0x80) {
                 const unsigned char *const run_end = unshifted_ascii_run_end(p, end);
                 if (run_end != p) {
                     t = out.copy_run(t, p, run_end);
@@ -150,10 +121,10 @@ public:
                     continue;
                 }
             }
-            if (set == Set::Jis0208 && !shifted) {
+            if (set == JisSet::Jis0208 && !shifted) {
                 // Most of the text: pairs one after the other, with nothing else to look for.
                 while (end - p >= 2 && in_range(p[0], 0x21, 0x7E) && in_range(p[1], 0x21, 0x7E)) {
-                    t = out.make_room(copy(t, jis0208[cell(p[0], p[1])]));
+                    t = out.make_room(copy(t, jis0208[charset94_cell(p[0], p[1])]));
                     p += 2;
                 }
                 if (p == end)
@@ -161,7 +132,7 @@ public:
             }
             const unsigned char byte = *p++;
             if (byte == 0x1B) {
-                const std::size_t length = escape_sequence(p, end, set);
+                const std::size_t length = iso_2022_jp_escape(p, end, set);
                 if (length == 0)
                     t += put_utf8(0xFFFD, t);
                 p += length;
@@ -175,16 +146,16 @@ public:
             } else if (byte >= 0x80) {
                 // Eight-bit half-width katakana, as some programs mix in.
                 t += put_utf8(in_range(byte, 0xA1, 0xDF) ? halfwidth_katakana_base + (byte - 0xA1) : 0xFFFD, t);
-            } else if (shifted || set == Set::Katakana) {
+            } else if (shifted || set == JisSet::Katakana) {
                 t += put_utf8(byte <= 0x5F ? halfwidth_katakana_base + (byte - 0x21) : 0xFFFD, t);
-            } else if (set == Set::Jis0208 || set == Set::Jis0212) {
+            } else if (set == JisSet::Jis0208 || set == JisSet::Jis0212) {
                 if (p < end && in_range(*p, 0x21, 0x7E)) {
-                    t = copy(t, (set == Set::Jis0208 ? jis0208 : jis0212)[cell(byte, *p)]);
+                    t = copy(t, (set == JisSet::Jis0208 ? jis0208 : jis0212)[charset94_cell(byte, *p)]);
                     ++p;
                 } else {
                     t += put_utf8(0xFFFD, t);
                 }
-            } else if (set == Set::Roman && (byte == 0x5C || byte == 0x7E)) {
+            } else if (set == JisSet::Roman && (byte == 0x5C || byte == 0x7E)) {
                 t += put_utf8(byte == 0x5C ? 0x00A5 : 0x203E, t);   // JIS X 0201 yen sign and overline
             } else {
                 *t++ = char(byte);
@@ -192,31 +163,6 @@ public:
             t = out.make_room(t);
         }
         out.finish(t);
-    }
-
-private:
-    enum class Set { Ascii, Roman, Katakana, Jis0208, Jis0212 };
-
-    // Length of the escape sequence after an ESC, having switched set; 0 if unknown.
-    static std::size_t escape_sequence(const unsigned char *p, const unsigned char *end, Set &set)
-    {
-        struct Escape { const char *bytes; std::optional<Set> set; };   // no set: the set stays
-        static const Escape escapes[] = {
-            {"(B", Set::Ascii}, {"(J", Set::Roman}, {"(H", Set::Roman}, {"(I", Set::Katakana},
-            {"$@", Set::Jis0208}, {"$B", Set::Jis0208}, {"$(B", Set::Jis0208}, {"$(D", Set::Jis0212},
-            // "ESC & @" announces the 1990 edition of JIS X 0208 before "ESC $ B".
-            {"&@", std::nullopt},
-        };
-        const std::string_view rest(reinterpret_cast<const char *>(p), std::size_t(end - p));
-        for (const Escape &escape : escapes) {
-            const std::string_view bytes = escape.bytes;
-            if (rest.substr(0, bytes.size()) == bytes) {
-                if (escape.set)
-                    set = *escape.set;
-                return bytes.size();
-            }
-        }
-        return 0;
     }
 };
 

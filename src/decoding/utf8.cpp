@@ -52,6 +52,18 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
+Utf8Character first_utf8_character(std::string_view bytes)
+{
+    const auto p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const int length = bytes.empty() ? 0 : utf8_sequence_length(p, p + bytes.size());
+    if (length <= 0)
+        return {0, 0};
+    char32_t value = length == 1 ? p[0] : p[0] & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        value = value << 6 | (p[i] & 0x3F);
+    return {value, std::size_t(length)};
+}
+
 namespace {
 
 class Utf8Decoder : public Decoder

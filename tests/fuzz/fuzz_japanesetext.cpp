@@ -6,7 +6,7 @@
 
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "decoding/japanesetext.h"
+#include "detection/japanesetext.h"
 #include "detection/label.h"
 
 #include <cstdint>

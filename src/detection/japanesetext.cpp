@@ -1,8 +1,10 @@
 #include "japanesetext.h"
-#include "bytesink.h"
-#include "encodings.h"
-#include "fastpaths.h"
-#include "japanese.h"
+#include "decoding/bytesink.h"
+#include "decoding/encodings.h"
+#include "decoding/fastpaths.h"
+#include "decoding/japanese.h"
+#include "decoding/jis.h"
+#include "decoding/utf8.h"
 
 #include <optional>
 #include <string>
@@ -31,8 +33,6 @@ enum class Kind : unsigned char {
 
 // Where in the JIS tables a character stands.
 enum class Place { Level1, Jis, Extension };
-
-constexpr int cells = 94 * 94;
 
 struct Tally
 {
@@ -77,16 +77,8 @@ Place jis0212_place(int row)
 // The code point of text that holds exactly one character, else 0.
 char32_t single_character(std::string_view text)
 {
-    if (text.empty())
-        return 0;
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (text.size() != size)
-        return 0;
-    char32_t c = size == 1 ? lead : lead & (0x7F >> size);
-    for (std::size_t i = 1; i < size; ++i)
-        c = c << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return c;
+    const Utf8Character c = first_utf8_character(text);
+    return c.length != 0 && c.length == text.size() ? c.value : 0;
 }
 
 // What the decoder makes of each probe, the probes each ending in a line feed.
@@ -113,8 +105,8 @@ std::vector<Kind> jis_kinds(bool jis0212)
         }
     }
     const std::vector<char32_t> characters = read_probes(*make_euc_jp_decoder(), probes);
-    std::vector<Kind> kinds(cells, Kind::Invalid);
-    for (int i = 0; i < cells && i < int(characters.size()); ++i)
+    std::vector<Kind> kinds(charset94_cells, Kind::Invalid);
+    for (int i = 0; i < charset94_cells && i < int(characters.size()); ++i)
         kinds[std::size_t(i)] = kind_of(characters[std::size_t(i)],
                                         jis0212 ? jis0212_place(i / 94 + 1) : jis0208_place(i / 94 + 1));
     return kinds;
@@ -141,8 +133,8 @@ std::vector<Kind> shift_jis_kinds()
     for (std::size_t i = 0; i < pairs.size() && i < characters.size(); ++i) {
         const int lead = pairs[i] >> 8;
         const int trail = pairs[i] & 0xFF;
-        const int row = 2 * (lead - (lead <= 0x9F ? 0x81 : 0xC1)) + (trail >= 0x9F ? 2 : 1);
-        kinds[std::size_t(pairs[i])] = kind_of(characters[i], lead >= 0xFA ? Place::Extension : jis0208_place(row));
+        const Place place = lead >= 0xFA ? Place::Extension : jis0208_place(shift_jis_row(lead, trail));
+        kinds[std::size_t(pairs[i])] = kind_of(characters[i], place);
     }
     return kinds;
 }
@@ -187,14 +179,10 @@ bool counted(Kind kind, Tally &tally)
     return true;
 }
 
-bool in_range(unsigned char byte, unsigned char low, unsigned char high)
-{
-    return byte >= low && byte <= high;
-}
-
+// The cell of EUC-JP's or ISO-2022-JP's two bytes.
 std::size_t jis_cell(unsigned char row_byte, unsigned char col_byte)
 {
-    return std::size_t(((row_byte & 0x7F) - 0x21) * 94 + ((col_byte & 0x7F) - 0x21));
+    return std::size_t(charset94_cell(row_byte & 0x7F, col_byte & 0x7F));
 }
 
 using Bytes = const unsigned char *;
@@ -237,33 +225,6 @@ std::optional<Tally> euc_jp_reading(Bytes p, Bytes end)
     return tally;
 }
 
-enum class JisSet { Ascii, Katakana, Jis0208, Jis0212 };
-
-// The length of the escape sequence at p (after its ESC), having switched set; 0 if unknown.
-std::size_t iso_2022_jp_escape(Bytes p, Bytes end, JisSet &set)
-{
-    struct Escape
-    {
-        std::string_view bytes;
-        JisSet set;
-    };
-    // "ESC & @" announces the 1990 edition before "ESC $ B", and so keeps the set.
-    static const Escape escapes[] = {
-        {"(B", JisSet::Ascii},   {"(J", JisSet::Ascii},    {"(H", JisSet::Ascii},     {"(I", JisSet::Katakana},
-        {"$@", JisSet::Jis0208}, {"$B", JisSet::Jis0208}, {"$(B", JisSet::Jis0208}, {"$(D", JisSet::Jis0212},
-    };
-    const std::string_view rest(reinterpret_cast<const char *>(p), std::size_t(end - p));
-    if (rest.substr(0, 2) == "&@")
-        return 2;
-    for (const Escape &escape : escapes) {
-        if (rest.substr(0, escape.bytes.size()) == escape.bytes) {
-            set = escape.set;
-            return escape.bytes.size();
-        }
-    }
-    return 0;
-}
-
 std::optional<Tally> iso_2022_jp_reading(Bytes p, Bytes end)
 {
     const Tables &jis = tables();
@@ -280,6 +241,9 @@ std::optional<Tally> iso_2022_jp_reading(Bytes p, Bytes end)
             const std::size_t length = iso_2022_jp_escape(p, end, set);
             if (length == 0)
                 return std::nullopt;
+            // JIS Roman differs from ASCII in two signs only, which Japanese text counts alike.
+            if (set == JisSet::Roman)
+                set = JisSet::Ascii;
             p += length;
             shifted = false;
         } else if (byte == 0x0E || byte == 0x0F) {
