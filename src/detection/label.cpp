@@ -1,8 +1,9 @@
 #include "label.h"
+#include "candidates.h"
+#include "cjkcost.h"
 #include "textcost.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "decoding/fastpaths.h"
 #include "decoding/utf8.h"
 
 #include <algorithm>
@@ -37,104 +38,6 @@ constexpr double unnamed_chinese_or_korean = 6;
 // Only short files are read as Chinese or Korean against the detector: it
 // tells longer ones well.
 constexpr std::size_t short_file = 1024;
-
-using Bytes = const unsigned char *;
-
-bool in(unsigned char byte, unsigned char low, unsigned char high)
-{
-    return byte >= low && byte <= high;
-}
-
-// Whether the bytes are made as an encoding makes its characters, a test that
-// is quicker than decoding and fails at the first byte that is not; each
-// takes the bytes from the first above ASCII.
-bool could_be_shift_jis(Bytes p, Bytes end)
-{
-    while ((p = ascii_run_end(p, end)) < end) {
-        if (in(*p, 0xA1, 0xDF))
-            ++p;
-        else if (end - p >= 2 && (in(p[0], 0x81, 0x9F) || in(p[0], 0xE0, 0xFC)) && in(p[1], 0x40, 0xFC) && p[1] != 0x7F)
-            p += 2;
-        else
-            return false;
-    }
-    return true;
-}
-
-bool could_be_euc_jp(Bytes p, Bytes end)
-{
-    while ((p = ascii_run_end(p, end)) < end) {
-        const std::size_t size = p[0] == 0x8F ? 3 : 2;
-        if (std::size_t(end - p) < size || !in(p[size - 1], 0xA1, 0xFE)
-            || !(in(p[0], 0xA1, 0xFE) || p[0] == 0x8E || (p[0] == 0x8F && in(p[1], 0xA1, 0xFE))))
-            return false;
-        p += size;
-    }
-    return true;
-}
-
-// ISO-2022-JP is all ASCII bytes, and switches to kanji with an escape.
-bool could_be_iso_2022_jp(Bytes p, Bytes end)
-{
-    return ascii_run_end(p, end) == end && std::find(p, end, 0x1B) != end;
-}
-
-// GB18030, BIG5 and UHC: a lead byte 0x81-0xFE and a trail byte that the
-// encoding takes, or for GB18030 four bytes with digits second and fourth.
-bool could_be_double_byte(Bytes p, Bytes end, bool (*trail)(unsigned char), bool four_bytes)
-{
-    while ((p = ascii_run_end(p, end)) < end) {
-        if (end - p >= 2 && in(p[0], 0x81, 0xFE) && trail(p[1]))
-            p += 2;
-        else if (four_bytes && end - p >= 4 && in(p[0], 0x81, 0xFE) && in(p[1], '0', '9') && in(p[2], 0x81, 0xFE)
-                 && in(p[3], '0', '9'))
-            p += 4;
-        else
-            return false;
-    }
-    return true;
-}
-
-bool could_be_gb18030(Bytes p, Bytes end)
-{
-    return could_be_double_byte(p, end, [](unsigned char b) { return in(b, 0x40, 0xFE) && b != 0x7F; }, true);
-}
-
-bool could_be_big5(Bytes p, Bytes end)
-{
-    return could_be_double_byte(p, end, [](unsigned char b) { return in(b, 0x40, 0x7E) || in(b, 0xA1, 0xFE); }, false);
-}
-
-bool could_be_uhc(Bytes p, Bytes end)
-{
-    const auto trail = [](unsigned char b) { return in(b, 0x41, 0x5A) || in(b, 0x61, 0x7A) || in(b, 0x81, 0xFE); };
-    return could_be_double_byte(p, end, trail, false);
-}
-
-struct Candidate
-{
-    const char *label;
-    Writing writing;
-    bool (*could_be)(Bytes, Bytes);
-};
-
-const Candidate japanese[] = {
-    {"SHIFT_JIS", Writing::Japanese, could_be_shift_jis},
-    {"EUC-JP", Writing::Japanese, could_be_euc_jp},
-    {"ISO-2022-JP", Writing::Japanese, could_be_iso_2022_jp},
-};
-
-const Candidate chinese_or_korean[] = {
-    {"GB18030", Writing::SimplifiedChinese, could_be_gb18030},
-    {"BIG5", Writing::TraditionalChinese, could_be_big5},
-    {"UHC", Writing::Korean, could_be_uhc},
-};
-
-bool could_be(const Candidate &encoding, std::string_view bytes)
-{
-    const auto begin = reinterpret_cast<Bytes>(bytes.data());
-    return encoding.could_be(begin, begin + bytes.size());
-}
 
 // The code pages of the common languages that stand in for the rare ones.
 const char *const common_code_pages[] = {"WINDOWS-1252", "WINDOWS-1250", "WINDOWS-1254"};
@@ -265,7 +168,7 @@ struct Contender
 // Korean name, one without kana must be far likelier.
 void add_japanese(std::vector<Contender> &contenders, std::string_view bytes, bool after_chinese_or_korean)
 {
-    for (const Candidate &encoding : japanese) {
+    for (const Candidate &encoding : japanese_candidates) {
         if (!could_be(encoding, bytes))
             continue;
         Decoded reading = decoded(encoding.label, bytes);
@@ -285,7 +188,7 @@ void add_japanese(std::vector<Contender> &contenders, std::string_view bytes, bo
 void add_chinese_or_korean(std::vector<Contender> &contenders, std::string_view bytes)
 {
     std::vector<Contender> first;
-    for (const Candidate &encoding : chinese_or_korean) {
+    for (const Candidate &encoding : chinese_or_korean_candidates) {
         if (!could_be(encoding, bytes))
             continue;
         Decoded reading = decoded(encoding.label, bytes);

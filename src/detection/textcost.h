@@ -1,17 +1,10 @@
 #ifndef PERNORA_DETECTION_TEXTCOST_H
 #define PERNORA_DETECTION_TEXTCOST_H
 
+#include "writing.h"
+
 #include <limits>
 #include <string_view>
-
-// The writings a reading of some bytes is weighed as.
-enum class Writing {
-    Japanese,
-    SimplifiedChinese,    // as GB2312 orders its characters
-    TraditionalChinese,   // as Big5 orders its characters
-    Korean,
-    Letters,              // an alphabet of a single-byte code page, in the language it fits best
-};
 
 // What a reading of some bytes, decoded to UTF-8, costs as text of a writing,
 // in bits: about the information a model of that writing needs to spell it,
@@ -26,12 +19,6 @@ enum class Writing {
 // character costs bits, none gives them back, so the count stops there.
 double text_cost(std::string_view utf8, Writing writing,
                  double limit = std::numeric_limits<double>::infinity());
-
-// Whether the characters of a Chinese or Korean reading are all among those its
-// code page puts first (GB2312's level 1, Big5's of frequent use, KS X 1001's
-// syllables), as short text of that language mostly is: no kana, no rare
-// characters.
-bool holds_only_first_characters(std::string_view utf8, Writing writing);
 
 // What the bytes cost as no text at all: eight bits for each byte above ASCII.
 double noise_cost(std::string_view bytes);

@@ -1,0 +1,97 @@
+#include "candidates.h"
+#include "decoding/cells94.h"
+#include "decoding/fastpaths.h"
+
+#include <algorithm>
+
+namespace {
+
+using Bytes = const unsigned char *;
+
+// Each takes the bytes from the first above ASCII.
+bool could_be_shift_jis(Bytes p, Bytes end)
+{
+    while ((p = ascii_run_end(p, end)) < end) {
+        if (in_range(*p, 0xA1, 0xDF))
+            ++p;
+        else if (end - p >= 2 && (in_range(p[0], 0x81, 0x9F) || in_range(p[0], 0xE0, 0xFC))
+                 && in_range(p[1], 0x40, 0xFC) && p[1] != 0x7F)
+            p += 2;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool could_be_euc_jp(Bytes p, Bytes end)
+{
+    while ((p = ascii_run_end(p, end)) < end) {
+        const std::size_t size = p[0] == 0x8F ? 3 : 2;
+        if (std::size_t(end - p) < size || !in_range(p[size - 1], 0xA1, 0xFE)
+            || !(in_range(p[0], 0xA1, 0xFE) || p[0] == 0x8E || (p[0] == 0x8F && in_range(p[1], 0xA1, 0xFE))))
+            return false;
+        p += size;
+    }
+    return true;
+}
+
+// ISO-2022-JP is all ASCII bytes, and switches to kanji with an escape.
+bool could_be_iso_2022_jp(Bytes p, Bytes end)
+{
+    return ascii_run_end(p, end) == end && std::find(p, end, 0x1B) != end;
+}
+
+// GB18030, BIG5 and UHC: a lead byte 0x81-0xFE and a trail byte that the
+// encoding takes, or for GB18030 four bytes with digits second and fourth.
+bool could_be_double_byte(Bytes p, Bytes end, bool (*trail)(unsigned char), bool four_bytes)
+{
+    while ((p = ascii_run_end(p, end)) < end) {
+        if (end - p >= 2 && in_range(p[0], 0x81, 0xFE) && trail(p[1]))
+            p += 2;
+        else if (four_bytes && end - p >= 4 && in_range(p[0], 0x81, 0xFE) && in_range(p[1], '0', '9')
+                 && in_range(p[2], 0x81, 0xFE) && in_range(p[3], '0', '9'))
+            p += 4;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool could_be_gb18030(Bytes p, Bytes end)
+{
+    return could_be_double_byte(p, end, [](unsigned char b) { return in_range(b, 0x40, 0xFE) && b != 0x7F; }, true);
+}
+
+bool could_be_big5(Bytes p, Bytes end)
+{
+    const auto trail = [](unsigned char b) { return in_range(b, 0x40, 0x7E) || in_range(b, 0xA1, 0xFE); };
+    return could_be_double_byte(p, end, trail, false);
+}
+
+bool could_be_uhc(Bytes p, Bytes end)
+{
+    const auto trail = [](unsigned char b) {
+        return in_range(b, 0x41, 0x5A) || in_range(b, 0x61, 0x7A) || in_range(b, 0x81, 0xFE);
+    };
+    return could_be_double_byte(p, end, trail, false);
+}
+
+} // namespace
+
+const std::array<Candidate, 3> japanese_candidates = {{
+    {"SHIFT_JIS", Writing::Japanese, could_be_shift_jis},
+    {"EUC-JP", Writing::Japanese, could_be_euc_jp},
+    {"ISO-2022-JP", Writing::Japanese, could_be_iso_2022_jp},
+}};
+
+const std::array<Candidate, 3> chinese_or_korean_candidates = {{
+    {"GB18030", Writing::SimplifiedChinese, could_be_gb18030},
+    {"BIG5", Writing::TraditionalChinese, could_be_big5},
+    {"UHC", Writing::Korean, could_be_uhc},
+}};
+
+bool could_be(const Candidate &encoding, std::string_view bytes)
+{
+    const auto begin = reinterpret_cast<Bytes>(bytes.data());
+    return encoding.could_be(begin, begin + bytes.size());
+}

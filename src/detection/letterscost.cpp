@@ -1,0 +1,255 @@
+#include "letterscost.h"
+#include "charclasses.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct LetterShare
+{
+    char32_t letter;
+    int per_100000;
+};
+
+struct LanguageShares
+{
+    const char *code;
+    std::vector<LetterShare> letters;
+};
+
+const LanguageShares language_shares[] = {
+#include "letterfrequency.inc"
+};
+
+constexpr std::size_t language_count = std::size(language_shares);
+
+// A letter none of whose text the language writes.
+constexpr double foreign_letter = 17;
+
+using ByLanguage = std::array<float, language_count>;
+
+// What each letter costs in each language, in bits, by its lower case; an
+// ASCII letter in a language of another alphabet as in the Latin ones on the
+// average, for the names and words its text leaves untranslated.
+using LetterCosts = std::unordered_map<char32_t, ByLanguage>;
+
+bool is_latin_language(std::size_t language)
+{
+    return language_shares[language].letters.front().letter < 0x80;
+}
+
+LetterCosts letter_costs()
+{
+    LetterCosts costs;
+    for (std::size_t language = 0; language < language_count; ++language) {
+        for (const LetterShare &share : language_shares[language].letters) {
+            auto inserted = costs.try_emplace(share.letter);
+            if (inserted.second)
+                inserted.first->second.fill(foreign_letter);
+            inserted.first->second[language] = float(-std::log2(share.per_100000 / 100000.0));
+        }
+    }
+    for (char32_t letter = 'a'; letter <= 'z'; ++letter) {
+        ByLanguage &row = costs.try_emplace(letter).first->second;
+        float latin = 0;
+        int latin_languages = 0;
+        for (std::size_t language = 0; language < language_count; ++language) {
+            if (is_latin_language(language)) {
+                latin += row[language];
+                ++latin_languages;
+            }
+        }
+        for (std::size_t language = 0; language < language_count; ++language) {
+            if (!is_latin_language(language))
+                row[language] = latin / float(latin_languages);
+        }
+    }
+    return costs;
+}
+
+// The costs of a lower-case letter, or nullptr where no language writes it.
+const ByLanguage *letter_cost(char32_t lower)
+{
+    static const LetterCosts costs = letter_costs();
+    const auto found = costs.find(lower);
+    return found != costs.end() ? &found->second : nullptr;
+}
+
+// What the letters of the single-byte code pages are, kept for the first
+// blocks of Unicode (Latin, Greek, Cyrillic, Hebrew, Arabic, Thai), as ICU
+// would be asked for each letter of every reading otherwise.
+struct Character
+{
+    bool letter = false;
+    bool upper = false;
+    bool lower = false;
+    UScriptCode script = USCRIPT_COMMON;
+    char32_t lower_case = 0;
+    const ByLanguage *costs = nullptr;
+};
+
+Character character_of(char32_t c)
+{
+    Character character;
+    const UChar32 u = UChar32(c);
+    character.letter = u_isalpha(u) || (U_GET_GC_MASK(u) & U_GC_M_MASK) != 0;
+    character.upper = u_isupper(u);
+    character.lower = u_islower(u);
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(u, &status);
+    character.script = U_SUCCESS(status) ? script : USCRIPT_COMMON;
+    character.lower_case = char32_t(u_tolower(u));
+    character.costs = letter_cost(character.lower_case);
+    return character;
+}
+
+constexpr char32_t kept_characters = 0x1000;
+
+Character character(char32_t c)
+{
+    static const std::vector<Character> kept = [] {
+        std::vector<Character> built;
+        for (char32_t k = 0; k < kept_characters; ++k)
+            built.push_back(character_of(k));
+        return built;
+    }();
+    return c < kept_characters ? kept[c] : character_of(c);
+}
+
+bool is_letter(char32_t c)
+{
+    return character(c).letter;
+}
+
+// Signs that text in these code pages holds: quotes, dashes, the no-break space, °, ×, €, ©.
+bool is_common_sign(char32_t c)
+{
+    static const std::u32string signs = U"\u00A0\u00AB\u00BB\u00B7\u00B0\u00D7\u00A9\u00AE\u00A3\u00A7\u00BF\u00A1"
+                                        U"\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2022\u2026\u20AC";
+    return signs.find(c) != std::u32string::npos;
+}
+
+bool is_thai_mark(char32_t c)
+{
+    return c == 0x0E31 || in(c, 0x0E34, 0x0E3A) || in(c, 0x0E47, 0x0E4E);
+}
+
+bool in_word_with_ascii_letters(const std::u32string &text, std::size_t i)
+{
+    for (std::size_t k = i; k-- > 0 && is_letter(text[k]);) {
+        if (is_ascii_letter(text[k]))
+            return true;
+    }
+    for (std::size_t k = i + 1; k < text.size() && is_letter(text[k]); ++k) {
+        if (is_ascii_letter(text[k]))
+            return true;
+    }
+    return false;
+}
+
+// What a letter costs by where it stands, whatever the language.
+double letter_place_cost(const std::u32string &text, std::size_t i, const Character &letter)
+{
+    const char32_t c = text[i];
+    const UScriptCode script = letter.script;
+    const char32_t before = i > 0 ? text[i - 1] : U' ';
+    const char32_t after = i + 1 < text.size() ? text[i + 1] : U' ';
+    double cost = 0;
+    if (script == USCRIPT_THAI) {
+        // A Thai vowel or tone mark above or below follows a consonant; a vowel written before one precedes it.
+        if (is_thai_mark(c) && !in(before, 0x0E01, 0x0E2E) && !is_thai_mark(before))
+            cost += 10;
+        if (in(c, 0x0E40, 0x0E44) && !in(after, 0x0E01, 0x0E2E))
+            cost += 10;
+        // Thai sets numbers apart from its words.
+        cost += 2 * (int(in(before, '0', '9')) + int(in(after, '0', '9')));
+    } else if (script == USCRIPT_LATIN) {
+        // An accented letter stands in a word of ASCII letters.
+        if (!in_word_with_ascii_letters(text, i))
+            cost += 3;
+    } else if (is_ascii_letter(before) || is_ascii_letter(after)) {
+        cost += 6;   // a letter of another alphabet glued to a Latin word
+    }
+    if (letter.upper)
+        cost += character(before).lower ? 6 : character(before).upper ? 1 : 2;
+    return cost;
+}
+
+// Thai words hold vowels: letters or marks written before, above, below or after the consonants.
+bool is_thai_vowel(char32_t c)
+{
+    return in(c, 0x0E24, 0x0E24) || in(c, 0x0E26, 0x0E26) || in(c, 0x0E30, 0x0E39) || in(c, 0x0E40, 0x0E44)
+        || c == 0x0E2D || c == 0x0E27 || c == 0x0E22;
+}
+
+double thai_words_cost(const std::u32string &text)
+{
+    double cost = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!in(text[i], 0x0E01, 0x0E5B)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool vowel = false;
+        for (; end < text.size() && in(text[end], 0x0E01, 0x0E5B); ++end)
+            vowel = vowel || is_thai_vowel(text[end]);
+        cost += vowel ? 0 : 6;
+        i = end;
+    }
+    return cost;
+}
+
+// The letters of a word with one above ASCII, as the language that fits the
+// word best writes them: text mixes the words of several, such as English
+// names of options in French messages.
+double mixed_word_cost(const std::u32string &text, std::size_t begin, std::size_t end)
+{
+    double shared = 0;
+    ByLanguage word{};
+    for (std::size_t i = begin; i < end; ++i) {
+        const Character letter = character(text[i]);
+        if (text[i] >= 0x80)
+            shared += letter_place_cost(text, i, letter);
+        if (!letter.costs) {
+            shared += foreign_letter;
+            continue;
+        }
+        for (std::size_t language = 0; language < language_count; ++language)
+            word[language] += (*letter.costs)[language];
+    }
+    return shared + *std::min_element(word.begin(), word.end());
+}
+
+} // namespace
+
+// The text as the language of the code page that fits it best writes it.
+double letters_cost(const std::u32string &text, double limit)
+{
+    double cost = thai_words_cost(text);
+    for (std::size_t i = 0; i < text.size() && cost <= limit;) {
+        const char32_t c = text[i];
+        if ((c >= 0x80 && c < 0xA0) || c == 0xFFFD)
+            return impossible;
+        if (!is_letter(c)) {
+            cost += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? 9 : 14;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool mixed = false;
+        for (; end < text.size() && is_letter(text[end]); ++end)
+            mixed = mixed || text[end] >= 0x80;
+        cost += mixed ? mixed_word_cost(text, i, end) : ascii_letter * double(end - i);
+        i = end;
+    }
+    return cost;
+}
