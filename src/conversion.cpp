@@ -8,6 +8,7 @@
 #include "files/oserror.h"
 #include "files/output.h"
 #include "files/paths.h"
+#include "droppedpaths.h"
 #include "pathtext.h"
 
 #include <QMessageBox>

@@ -1,5 +1,6 @@
 #include "converterapp.h"
 #include "accessibility.h"
+#include "droppedpaths.h"
 #include "pathtext.h"
 
 #include <QClipboard>

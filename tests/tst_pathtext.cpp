@@ -1,3 +1,4 @@
+#include "droppedpaths.h"
 #include "pathtext.h"
 
 #include <QDir>

@@ -8,6 +8,7 @@
 // is one line, holds nothing the text area treats specially, and reads back
 // to exactly the path's bytes, names read as Japanese text included.
 
+#include "droppedpaths.h"
 #include "pathtext.h"
 
 #include <QByteArray>
