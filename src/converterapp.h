@@ -1,11 +1,14 @@
 #ifndef PERNORA_CONVERTERAPP_H
 #define PERNORA_CONVERTERAPP_H
 
+#include "logview.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -46,31 +49,24 @@ private:
     {
     public:
         explicit LogBatch(ConverterApp &window);
-        ~LogBatch();
-        LogBatch(const LogBatch &) = delete;
-        LogBatch &operator=(const LogBatch &) = delete;
 
     private:
-        ConverterApp &window;
+        LogView::Batch batch;
     };
 
     void paste_files();
     void add_files(const QList<QByteArray> &entries);
     void add_dropped_paths(const std::vector<std::string> &dropped);
-    void append_to_log(const QStringList &lines);
-    void log_scrolled(int value);
-    void log_range_changed(int minimum, int maximum);
 
     QLabel *info_label = nullptr;
     QTextEdit *paths_box = nullptr;
     QPushButton *convert_button = nullptr;
     QTextEdit *log_box = nullptr;
+    // Gone before the widgets, so that none of their signals reaches it half destroyed.
+    std::unique_ptr<LogView> log_view;
 
     std::vector<std::string> paths;
     std::unordered_set<std::string> listed;
-    bool gathering_log = false;
-    QStringList gathered_log;
-    bool log_follows_end = true;   // the view shows the last line, and keeps doing so
 };
 
 #endif

@@ -10,18 +10,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTextBlock>
-#include <QTextBlockFormat>
-#include <QTextBoundaryFinder>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <climits>
+#include <memory>
 #include <utility>
 
 // A read-only text area still claims drops and then refuses them; it must let
@@ -36,19 +29,6 @@ static void make_display_only(QTextEdit *area)
     area->setAcceptDrops(false);
     area->viewport()->setAcceptDrops(false);
 }
-
-// Adds lines below the text of area by setting its whole text anew, which the
-// text area then lays out a piece at a time while the window stays live;
-// appended lines would all be laid out at once before it can repaint. The text
-// is read back raw: toPlainText() would turn every U+00A0 into a space.
-static void set_text_with_lines_added(QTextEdit *area, const QString &lines)
-{
-    const QTextDocument *document = area->document();
-    area->setPlainText(document->isEmpty() ? lines : document->toRawText() + QLatin1Char('\n') + lines);
-}
-
-// From this many lines on, a batch replaces the log's whole text.
-constexpr int whole_text_batch = 1000;
 
 ConverterApp::ConverterApp(QWidget *parent)
     : QWidget(parent)
@@ -89,8 +69,7 @@ ConverterApp::ConverterApp(QWidget *parent)
     make_display_only(log_box);
     log_box->setAccessibleName(QStringLiteral("ログ"));
     log_box->setAccessibleDescription(QStringLiteral("ドロップと変換の記録です。1 件ごとに 1 行が加わります。"));
-    connect(log_box->verticalScrollBar(), &QScrollBar::valueChanged, this, &ConverterApp::log_scrolled);
-    connect(log_box->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ConverterApp::log_range_changed);
+    log_view = std::make_unique<LogView>(log_box);
     layout->addWidget(log_box);
 
     setLayout(layout);
@@ -103,108 +82,11 @@ ConverterApp::ConverterApp(QWidget *parent)
 
 void ConverterApp::log(const QString &msg)
 {
-    if (gathering_log)
-        gathered_log << msg;
-    else
-        append_to_log({msg});
+    log_view->add(msg);
 }
 
-ConverterApp::LogBatch::LogBatch(ConverterApp &window) : window(window)
+ConverterApp::LogBatch::LogBatch(ConverterApp &window) : batch(*window.log_view)
 {
-    window.gathering_log = true;
-}
-
-ConverterApp::LogBatch::~LogBatch()
-{
-    window.gathering_log = false;
-    window.append_to_log(std::exchange(window.gathered_log, {}));
-}
-
-// The log wraps its lines at word boundaries, and lays a run without a break
-// opportunity out again for every screen line it fills before it breaks it
-// anywhere: a time that grows with the square of the run's length, minutes
-// for a name of a megabyte, which any drag source can offer. A line holding a
-// run longer than a shown path can give (four characters for each byte of the
-// longest path) names no file; it stays on one line, which is laid out once.
-constexpr int longest_wrapped_run = 4 * PATH_MAX;
-
-static bool has_longer_unbreakable_run(const QString &line)
-{
-    if (line.size() <= longest_wrapped_run)
-        return false;
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
-    for (int previous = 0, at = breaks.toNextBoundary(); at != -1; previous = at, at = breaks.toNextBoundary()) {
-        if (at - previous > longest_wrapped_run)
-            return true;
-    }
-    return false;
-}
-
-// Adds lines as blocks at the end of document, those with an overlong
-// unbroken run marked to stay unwrapped. Runs of ordinary lines go in at once.
-static void insert_lines(QTextDocument *document, const QStringList &lines)
-{
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    QTextBlockFormat wrapped = cursor.blockFormat();
-    wrapped.setNonBreakableLines(false);
-    QTextBlockFormat unwrapped = wrapped;
-    unwrapped.setNonBreakableLines(true);
-    bool first = document->isEmpty();
-    for (int start = 0; start < lines.size();) {
-        const bool long_run = has_longer_unbreakable_run(lines[start]);
-        int end = start + 1;
-        while (!long_run && end < lines.size() && !has_longer_unbreakable_run(lines[end]))
-            ++end;
-        if (first)
-            cursor.setBlockFormat(long_run ? unwrapped : wrapped);
-        else
-            cursor.insertBlock(long_run ? unwrapped : wrapped);
-        cursor.insertText(lines.mid(start, end - start).join(QLatin1Char('\n')));
-        first = false;
-        start = end;
-    }
-}
-
-static bool holds_unwrapped_line(const QTextDocument *document)
-{
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().nonBreakableLines())
-            return true;
-    }
-    return false;
-}
-
-void ConverterApp::append_to_log(const QStringList &lines)
-{
-    if (lines.isEmpty())
-        return;
-    // QTextEdit::append() would take a name such as "<b>x</b>.txt" for markup,
-    // so the lines go in as plain text, one paragraph each.
-    // Setting the whole text anew would drop the marks of lines kept unwrapped.
-    if (lines.size() >= whole_text_batch && log_follows_end
-        && std::none_of(lines.begin(), lines.end(), has_longer_unbreakable_run)
-        && !holds_unwrapped_line(log_box->document())) {
-        set_text_with_lines_added(log_box, lines.join(QLatin1Char('\n')));
-        // Setting the text scrolled the view to the top; it belongs at the end.
-        log_follows_end = true;
-        log_range_changed(0, log_box->verticalScrollBar()->maximum());
-        return;
-    }
-    insert_lines(log_box->document(), lines);
-}
-
-// As append() does, the view stays at the end of the log if it was there,
-// also while the text area lays out a long text piece by piece.
-void ConverterApp::log_scrolled(int value)
-{
-    log_follows_end = value == log_box->verticalScrollBar()->maximum();
-}
-
-void ConverterApp::log_range_changed(int, int maximum)
-{
-    if (log_follows_end)
-        log_box->verticalScrollBar()->setValue(maximum);
 }
 
 void ConverterApp::dragEnterEvent(QDragEnterEvent *event)
