@@ -37,13 +37,6 @@ LogView::Batch::~Batch()
     view.append(std::exchange(view.gathered, {}));
 }
 
-// The text is read back raw: toPlainText() would turn every U+00A0 into a space.
-void set_text_with_lines_added(QTextEdit *area, const QString &lines)
-{
-    const QTextDocument *document = area->document();
-    area->setPlainText(document->isEmpty() ? lines : document->toRawText() + QLatin1Char('\n') + lines);
-}
-
 // From this many lines on, a batch replaces the log's whole text.
 constexpr int whole_text_batch = 1000;
 
@@ -132,4 +125,11 @@ void LogView::range_changed(int, int maximum)
 {
     if (follows_end)
         area->verticalScrollBar()->setValue(maximum);
+}
+
+// The text is read back raw: toPlainText() would turn every U+00A0 into a space.
+void set_text_with_lines_added(QTextEdit *area, const QString &lines)
+{
+    const QTextDocument *document = area->document();
+    area->setPlainText(document->isEmpty() ? lines : document->toRawText() + QLatin1Char('\n') + lines);
 }
