@@ -360,7 +360,7 @@ void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
     const long long before = resident_kib();
     // Read as the detector reads it, in pieces, until it is found cut short.
     volatile long sum = 0;
-    for (std::size_t i = 0; i < content->view().size() && !mapped_input_cut_short(); i += 4096)
+    for (std::size_t i = 0; i < content->view().size() && !content->cut_short(); i += 4096)
         sum = sum + content->view()[i];
     QVERIFY2(resident_kib() - before < 16 * 1024, qPrintable(QString::number(resident_kib() - before)));
     QVERIFY(content->cut_short());
