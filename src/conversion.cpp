@@ -84,7 +84,8 @@ QString label_of(std::string_view data, const FileContent *input)
     if (!decided.empty())
         return QString::fromStdString(decided);
     // One detector serves every file: reset, it is as a new one, and making
-    // one costs more than detecting a small file.
+    // one costs more than detecting a small file. Process-wide state: one
+    // thread detects one file at a time.
     static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
     uchardet_reset(detector.get());
     for (std::size_t offset = 0; offset < data.size() && !(input && input->cut_short()); offset += detector_chunk) {
@@ -181,7 +182,8 @@ std::optional<QString> failure_of(Step step)
 // name is on the disk, and the copies of the group before wait for that
 // while the next group is written. The soft limit on them is
 // raised as far as the hard one allows, as it is there to be raised by
-// programs that need more (the hard one is 2^19 under systemd).
+// programs that need more (the hard one is 2^19 under systemd). Process-wide
+// state: only ever raised, and the event loop waits with poll(), not select().
 std::size_t copies_open_at_most()
 {
     struct rlimit limit;
