@@ -15,11 +15,11 @@
 class MappedFile
 {
 public:
-    // The first length bytes of the open file fd, or nothing where its file
-    // system maps no files (some FUSE file systems). Throws std::bad_alloc
-    // where the address space has no room for them, OsError without a path
-    // where the guard cannot be set, and std::logic_error while another
-    // mapped file lives.
+    // The first length bytes of the open file fd, or nothing where they
+    // cannot be mapped but for want of room (some FUSE file systems map no
+    // files), which leaves them to be read. Throws std::bad_alloc where the
+    // address space has no room for them, OsError without a path where the
+    // guard cannot be set, and std::logic_error while another mapped file lives.
     static std::optional<MappedFile> map(int fd, std::size_t length);
 
     ~MappedFile();
