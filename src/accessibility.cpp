@@ -131,7 +131,8 @@ QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)
 
 void install_accessibility()
 {
-    // Qt keeps every factory it is given, so the first window installs it for all.
+    // Qt keeps every factory it is given, so the first window installs it for
+    // all. Process-wide state: windows are made on the one thread.
     static bool installed = false;
     if (installed)
         return;

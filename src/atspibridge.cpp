@@ -147,6 +147,7 @@ void answer_atspi_in_window_coordinates()
     if (!bridge_is_known())
         return;
     // Qt keeps the observer it is given for the life of the program.
+    // Process-wide state: installed once, on the one thread.
     static BridgeWatch watch;
     QAccessible::installActivationObserver(&watch);
     if (QAccessible::isActive())

@@ -3,6 +3,7 @@
 #include "decoding/encodings.h"
 #include "decoding/unicodetext.h"
 #include "detection/label.h"
+#include "files/folder.h"
 #include "files/input.h"
 #include "files/naming.h"
 #include "files/oserror.h"
@@ -76,9 +77,32 @@ struct PendingCopy
     ino_t folder_inode;
 };
 
+// The label for data, the content of input where it is one: once that is
+// found cut short, the detector stops, as the conversion fails anyway.
+QString label_of(std::string_view data, const FileContent *input)
+{
+    const std::string decided = unicode_label(data);
+    if (!decided.empty())
+        return QString::fromStdString(decided);
+    // One detector serves every file: reset, it is as a new one, and making
+    // one costs more than detecting a small file. Process-wide state: one
+    // thread detects one file at a time.
+    static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
+    uchardet_reset(detector.get());
+    for (std::size_t offset = 0; offset < data.size() && !(input && input->cut_short()); offset += detector_chunk) {
+        const std::string_view piece = data.substr(offset, detector_chunk);
+        // The detector fails only when it cannot allocate its state.
+        if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)
+            throw std::bad_alloc();
+    }
+    uchardet_data_end(detector.get());
+    const char *name = uchardet_get_charset(detector.get());
+    return QString::fromStdString(encoding_label(name ? name : "", data));
+}
+
 // Reads, detects, decodes and writes the copy of path, which then waits to be
 // named; nothing when path names no regular file.
-std::unique_ptr<PendingCopy> write_copy(const ConverterApp &window, const std::string &path)
+std::unique_ptr<PendingCopy> write_copy(const std::string &path)
 {
     // No file has a NUL byte in its name, though a dropped URL may spell one;
     // the system calls would stop there and reach another file.
@@ -97,7 +121,7 @@ std::unique_ptr<PendingCopy> write_copy(const ConverterApp &window, const std::s
     if (fstat(folder->get(), &folder_status) != 0)
         throw OsError(errno, path);
 
-    LabelledDecoder chosen = decoder_for_label(window.detect_encoding(input->view()).toStdString());
+    LabelledDecoder chosen = decoder_for_label(label_of(input->view(), &*input).toStdString());
 
     NameSearch names(folder->get(), filename);
     OutputFile copy = OutputFile::create(folder->get(), input->copy_access(), joined_path(directory, names.name()));
@@ -159,7 +183,8 @@ std::optional<QString> failure_of(Step step)
 // name is on the disk, and the copies of the group before wait for that
 // while the next group is written. The soft limit on them is
 // raised as far as the hard one allows, as it is there to be raised by
-// programs that need more (the hard one is 2^19 under systemd).
+// programs that need more (the hard one is 2^19 under systemd). Process-wide
+// state: only ever raised, and the event loop waits with poll(), not select().
 std::size_t copies_open_at_most()
 {
     struct rlimit limit;
@@ -188,7 +213,7 @@ public:
     void convert(const std::string &path)
     {
         std::unique_ptr<PendingCopy> pending;
-        const std::optional<QString> failure = failure_of([&] { pending = write_copy(window, path); });
+        const std::optional<QString> failure = failure_of([&] { pending = write_copy(path); });
         if (pending) {
             pending_bytes += pending->size;
             ++pending_copies;
@@ -332,7 +357,7 @@ void ConverterApp::convert_dropped_files()
 
 void ConverterApp::convert_file(const std::string &path)
 {
-    const std::unique_ptr<PendingCopy> pending = write_copy(*this, path);
+    const std::unique_ptr<PendingCopy> pending = write_copy(path);
     if (!pending) {
         log(skipped_line(path));
         return;
@@ -345,22 +370,7 @@ void ConverterApp::convert_file(const std::string &path)
 
 QString ConverterApp::detect_encoding(std::string_view data) const
 {
-    const std::string decided = unicode_label(data);
-    if (!decided.empty())
-        return QString::fromStdString(decided);
-    // One detector serves every file: reset, it is as a new one, and making
-    // one costs more than detecting a small file.
-    static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
-    uchardet_reset(detector.get());
-    for (std::size_t offset = 0; offset < data.size() && !mapped_input_cut_short(); offset += detector_chunk) {
-        const std::string_view piece = data.substr(offset, detector_chunk);
-        // The detector fails only when it cannot allocate its state.
-        if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)
-            throw std::bad_alloc();
-    }
-    uchardet_data_end(detector.get());
-    const char *name = uchardet_get_charset(detector.get());
-    return QString::fromStdString(encoding_label(name ? name : "", data));
+    return label_of(data, nullptr);
 }
 
 std::string ConverterApp::unique_output_path(const std::string &directory, const std::string &filename) const

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 using namespace testutil;
 
@@ -62,6 +63,7 @@ private slots:
     void file_cut_short_while_read_data();
     void file_cut_short_while_read();
     void file_that_holds_less_than_it_claims_costs_no_memory();
+    void second_mapped_file_is_refused_while_one_lives();
     void bus_errors_in_a_child_data();
     void bus_errors_in_a_child();
 };
@@ -360,11 +362,29 @@ void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
     const long long before = resident_kib();
     // Read as the detector reads it, in pieces, until it is found cut short.
     volatile long sum = 0;
-    for (std::size_t i = 0; i < content->view().size() && !mapped_input_cut_short(); i += 4096)
+    for (std::size_t i = 0; i < content->view().size() && !content->cut_short(); i += 4096)
         sum = sum + content->view()[i];
     QVERIFY2(resident_kib() - before < 16 * 1024, qPrintable(QString::number(resident_kib() - before)));
     QVERIFY(content->cut_short());
     QVERIFY_EXCEPTION_THROWN(content->check_whole(), OsError);
+}
+
+// The guard against bus errors serves one mapped file: a second taking it
+// would leave the first's missing pages to end the program.
+void tst_FileIo::second_mapped_file_is_refused_while_one_lives()
+{
+    QTemporaryDir dir;
+    const std::string first = dir.path().toStdString() + "/first.txt";
+    write_bytes(first, QByteArray(4 << 20, 'a'));
+    write_bytes(dir.path().toStdString() + "/second.txt", QByteArray(4 << 20, 'b'));
+    const std::optional<FileContent> content = read_in(dir, "first.txt");
+    QVERIFY(content);
+    QVERIFY_EXCEPTION_THROWN(read_in(dir, "second.txt"), std::logic_error);
+    QCOMPARE(truncate(first.c_str(), 4096), 0);
+    volatile long sum = 0;
+    for (const char c : content->view())
+        sum = sum + c;
+    QVERIFY(content->cut_short());
 }
 
 namespace {

@@ -18,31 +18,10 @@ static mode_t group_as_others(mode_t mode)
     return (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
 }
 
-// The input's access ACL as the kernel keeps it (a header, then entries of a
-// tag, a permission and an id); none where the file has none, and an empty one
-// where it cannot be read.
-static std::optional<std::vector<char>> access_acl(int fd)
-{
-    const char *name = "system.posix_acl_access";
-    ssize_t size;
-    while ((size = fgetxattr(fd, name, nullptr, 0)) > 0) {
-        std::vector<char> acl(static_cast<std::size_t>(size));
-        const ssize_t read = fgetxattr(fd, name, acl.data(), acl.size());
-        if (read >= 0) {
-            acl.resize(std::size_t(read));
-            return acl;
-        }
-        // It grew between the two calls.
-        if (errno != ERANGE)
-            return std::vector<char>();
-    }
-    if (size < 0 && errno != ENODATA && errno != EOPNOTSUPP)
-        return std::vector<char>();
-    return std::nullopt;
-}
-
-// What the least of the users and groups the ACL names may do (the mask caps
-// each of them), or nothing where it holds what the code does not know.
+// What the least of the users and groups an access ACL, as the kernel keeps
+// it (a header, then entries of a tag, a permission and an id), names may do
+// (the mask caps each of them), or nothing where it holds what the code does
+// not know.
 static mode_t least_named_in(const std::vector<char> &acl)
 {
     posix_acl_xattr_header header;
@@ -68,6 +47,29 @@ static mode_t least_named_in(const std::vector<char> &acl)
     return least & mask;
 }
 
+// What the least of the users and groups the access ACL of fd names may do,
+// as least_named_in() tells it; nothing where the file has no ACL. One that
+// cannot be read may name anyone, and the least of them then may do nothing.
+static std::optional<mode_t> least_named_in_acl_of(int fd)
+{
+    const char *name = "system.posix_acl_access";
+    ssize_t size;
+    while ((size = fgetxattr(fd, name, nullptr, 0)) > 0) {
+        std::vector<char> acl(static_cast<std::size_t>(size));
+        const ssize_t read = fgetxattr(fd, name, acl.data(), acl.size());
+        if (read >= 0) {
+            acl.resize(std::size_t(read));
+            return least_named_in(acl);
+        }
+        // It grew between the two calls.
+        if (errno != ERANGE)
+            return 0;
+    }
+    if (size < 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        return 0;
+    return std::nullopt;
+}
+
 Access copy_access(int fd, const struct stat &st)
 {
     // On the copy the input's owner (unless that is who makes it), its group
@@ -76,8 +78,7 @@ Access copy_access(int fd, const struct stat &st)
     // the input. With an ACL the mode's group bits are its mask.
     const mode_t mode = st.st_mode & 0666;
     mode_t group = st.st_uid == geteuid() ? 06 : mode >> 6;
-    const std::optional<std::vector<char>> acl = access_acl(fd);
-    group &= acl ? least_named_in(*acl) : mode >> 3 & 07;
+    group &= least_named_in_acl_of(fd).value_or(mode >> 3 & 07);
     const mode_t others = mode & group;
     return {(mode & 0600) | group << 3 | others, st.st_gid};
 }

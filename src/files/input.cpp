@@ -3,7 +3,6 @@
 #include "files/oserror.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,87 +91,14 @@ std::size_t memory_for_unstated_size()
 
 // The memory of the last small file read, kept for the next one: a run over
 // thousands of small files then maps and zeroes no fresh pages for each.
+// Process-wide state: one thread takes it and gives it back.
 struct SpareMemory
 {
     char *data = nullptr;
     std::size_t capacity = 0;
 } spare;
 
-// The mapped file being read, for the handler of the bus errors that reading
-// a page the file no longer holds raises.
-struct MappedInput
-{
-    char *volatile start = nullptr;
-    volatile std::size_t length = 0;
-    volatile sig_atomic_t cut_short = 0;
-} mapped_input;
-
-struct sigaction previous_bus_action;
-std::size_t page_size;
-
-// Puts zero pages in the place of the file's missing ones, from the faulting
-// page to the end, and marks the file cut short, so that the detector and the
-// decoder read on and the conversion then fails. Other bus errors go to
-// whatever handled them before; one sent by another process (kill -BUS)
-// tells of no faulting access, and takes its default action at once.
-void on_bus_error(int signal, siginfo_t *info, void *context)
-{
-    const int saved_errno = errno;
-    if (info->si_code <= 0) {
-        ::signal(SIGBUS, SIG_DFL);
-        raise(SIGBUS);
-        errno = saved_errno;
-        return;
-    }
-    char *const start = mapped_input.start;
-    char *const address = static_cast<char *>(info->si_addr);
-    if (start && address >= start && address < start + mapped_input.length) {
-        char *const page = start + (address - start) / page_size * page_size;
-        if (mmap(page, std::size_t(start + mapped_input.length - page), PROT_READ,
-                 MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
-            mapped_input.cut_short = 1;
-            errno = saved_errno;
-            return;
-        }
-    }
-    if ((previous_bus_action.sa_flags & SA_SIGINFO) && previous_bus_action.sa_sigaction) {
-        previous_bus_action.sa_sigaction(signal, info, context);
-    } else if (previous_bus_action.sa_handler != SIG_DFL && previous_bus_action.sa_handler != SIG_IGN) {
-        previous_bus_action.sa_handler(signal);
-    } else {
-        // The faulting access runs again and now meets the default action.
-        sigaction(SIGBUS, &previous_bus_action, nullptr);
-    }
-    errno = saved_errno;
-}
-
-// Put in place for each mapped file, as anything else in the program may
-// have set its own action for bus errors since the last one.
-void handle_bus_errors()
-{
-    page_size = std::size_t(sysconf(_SC_PAGESIZE));
-    struct sigaction action = {};
-    action.sa_sigaction = on_bus_error;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    struct sigaction before;
-    if (sigaction(SIGBUS, &action, &before) != 0)
-        throw OsError(errno);
-    if (!((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_bus_error))
-        previous_bus_action = before;
-}
-
 } // namespace
-
-std::optional<Descriptor> open_folder(const std::string &directory, const std::string &shown_path)
-{
-    Descriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        return folder;
-    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
-        return std::nullopt;
-    throw OsError(errno, shown_path);
-}
 
 FileContent::FileContent(Descriptor file, std::string shown_path, Access access)
     : file(std::move(file)), shown_path(std::move(shown_path)), access(access)
@@ -183,9 +109,7 @@ FileContent::~FileContent()
 {
     if (!data)
         return;
-    if (mapped)
-        mapped_input = {};
-    if (!mapped && capacity <= small_capacity && !spare.data)
+    if (capacity <= small_capacity && !spare.data)
         spare = {data, capacity};
     else
         munmap(data, capacity);
@@ -195,21 +119,11 @@ FileContent::FileContent(FileContent &&other) noexcept
     : file(std::move(other.file))
     , shown_path(std::move(other.shown_path))
     , access(other.access)
+    , mapped(std::move(other.mapped))
     , data(std::exchange(other.data, nullptr))
     , size(std::exchange(other.size, 0))
     , capacity(std::exchange(other.capacity, 0))
-    , mapped(other.mapped)
 {
-}
-
-bool mapped_input_cut_short()
-{
-    return mapped_input.cut_short;
-}
-
-bool FileContent::cut_short() const
-{
-    return mapped && mapped_input.start == data && mapped_input.cut_short;
 }
 
 void FileContent::check_whole() const
@@ -217,28 +131,19 @@ void FileContent::check_whole() const
     struct stat st;
     if (fstat(file.get(), &st) != 0)
         throw OsError(errno, shown_path);
-    if (cut_short() || std::uint64_t(st.st_size) < size)
+    if (cut_short() || std::uint64_t(st.st_size) < view().size())
         throw OsError(EIO, shown_path);
 }
 
 void FileContent::map(std::size_t length)
 {
-    handle_bus_errors();
-    void *memory = mmap(nullptr, length, PROT_READ, MAP_SHARED, file.get(), 0);
-    if (memory == MAP_FAILED) {
-        if (errno == ENOMEM)
-            throw std::bad_alloc();
+    std::optional<MappedFile> mapping = MappedFile::map(file.get(), length);
+    if (!mapping) {
         // The file system maps no files (some FUSE file systems): read it instead.
         read_whole(length);
         return;
     }
-    data = static_cast<char *>(memory);
-    size = capacity = length;
-    mapped = true;
-    madvise(data, length, MADV_SEQUENTIAL);
-    mapped_input.cut_short = 0;
-    mapped_input.length = length;
-    mapped_input.start = data;
+    mapped.emplace(std::move(*mapping));
 }
 
 void FileContent::reserve(std::size_t new_capacity)
