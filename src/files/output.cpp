@@ -1,5 +1,6 @@
 #include "files/output.h"
 #include "files/memory.h"
+#include "files/naming.h"
 #include "files/oserror.h"
 
 #include <fcntl.h>
@@ -98,7 +99,7 @@ std::string temporary_name()
     unsigned char random[8];
     if (getrandom(random, sizeof random, 0) != sizeof random)
         throw OsError(errno);
-    std::string name = ".変換後-";
+    std::string name = "." + std::string(copy_prefix);
     for (const unsigned char r : random)
         name += letters[r % (sizeof letters - 1)];
     return name + ".part";
@@ -240,10 +241,10 @@ void OutputFile::flush_to_disk()
     on_disk = true;
 }
 
-std::vector<std::optional<int>> OutputFile::flush_together(const std::vector<OutputFile *> &copies,
-                                                           const std::vector<dev_t> &devices)
+FlushedFileSystems OutputFile::flush_together(const std::vector<OutputFile *> &copies)
 {
-    std::vector<std::pair<dev_t, int>> flushed;   // a file system, and the error its flush reported
+    FlushedFileSystems result;
+    std::vector<std::pair<dev_t, int>> &flushed = result.flushed;
     for (OutputFile *copy : copies) {
         // A FUSE file system hears nothing of syncfs(); its copies are flushed one by one.
         if (copy->on_fuse)
@@ -257,15 +258,15 @@ std::vector<std::optional<int>> OutputFile::flush_together(const std::vector<Out
         if (!flushed_names(seen->second))
             copy->file_system_error = seen->second;
     }
-    std::vector<std::optional<int>> names_flushed;
-    for (const dev_t device : devices) {
-        const auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == device; });
-        if (seen == flushed.end())
-            names_flushed.push_back(std::nullopt);
-        else
-            names_flushed.push_back(flushed_names(seen->second) ? 0 : seen->second);
-    }
-    return names_flushed;
+    return result;
+}
+
+std::optional<int> FlushedFileSystems::names_error(dev_t device) const
+{
+    const auto seen = std::find_if(flushed.begin(), flushed.end(), [&](const auto &f) { return f.first == device; });
+    if (seen == flushed.end())
+        return std::nullopt;
+    return flushed_names(seen->second) ? 0 : seen->second;
 }
 
 void OutputFile::flush_names(const std::string &shown_path, std::optional<int> flushed_with_others)
@@ -295,8 +296,9 @@ void OutputFile::flush_names(const std::string &shown_path, std::optional<int> f
 bool OutputFile::name_as(const std::string &target, const std::string &shown_path)
 {
     flush_buffer();
-    const int named = name.empty() ? link_unnamed(file.get(), folder, target) : rename_without_replacing(target, shown_path);
-    if (named == 0) {
+    if (!name.empty())
+        return rename_without_replacing(target, shown_path);
+    if (link_unnamed(file.get(), folder, target) == 0) {
         name = target;
         return true;
     }
@@ -305,26 +307,32 @@ bool OutputFile::name_as(const std::string &target, const std::string &shown_pat
     throw OsError(errno, shown_path);
 }
 
-int OutputFile::rename_without_replacing(const std::string &target, const std::string &shown_path)
+bool OutputFile::rename_without_replacing(const std::string &target, const std::string &shown_path)
 {
-    const int renamed = renameat2(folder, name.c_str(), folder, target.c_str(), RENAME_NOREPLACE);
+    bool renamed = renameat2(folder, name.c_str(), folder, target.c_str(), RENAME_NOREPLACE) == 0;
     // EINVAL: the file system does not know the flag (ntfs-3g, exfat-fuse and
     // FUSE file systems in general). The kernel says so only after it has
     // looked the name up, in any letter case where the file system ignores
     // case, and found it free. A link cannot replace anything either.
-    if (renamed == 0 || errno != EINVAL)
-        return renamed;
-    if (linkat(folder, name.c_str(), folder, target.c_str(), 0) == 0) {
-        const std::string temporary = std::exchange(name, target);
-        if (unlinkat(folder, temporary.c_str(), 0) != 0)
-            throw OsError(errno, shown_path);
-        return 0;
+    if (!renamed && errno == EINVAL) {
+        if (linkat(folder, name.c_str(), folder, target.c_str(), 0) == 0) {
+            const std::string temporary = std::exchange(name, target);
+            if (unlinkat(folder, temporary.c_str(), 0) != 0)
+                throw OsError(errno, shown_path);
+            return true;
+        }
+        // No hard links either (exfat-fuse), refused again only once the name
+        // was found free: rename replaces at most a file made since.
+        if (errno == EPERM || errno == EOPNOTSUPP)
+            renamed = renameat(folder, name.c_str(), folder, target.c_str()) == 0;
     }
-    // No hard links either (exfat-fuse), refused again only once the name was
-    // found free: rename replaces at most a file made since.
-    if (errno != EPERM && errno != EOPNOTSUPP)
-        return -1;
-    return renameat(folder, name.c_str(), folder, target.c_str());
+    if (renamed) {
+        name = target;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    throw OsError(errno, shown_path);
 }
 
 void OutputFile::close()

@@ -10,7 +10,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The file systems that a flush of copies together flushed, each with the
+// error its flush reported.
+class FlushedFileSystems
+{
+public:
+    // For a folder on device: nothing where its file system was not flushed,
+    // else the error that counts against the names given there (0 for none).
+    std::optional<int> names_error(dev_t device) const;
+
+private:
+    friend class OutputFile;
+    std::vector<std::pair<dev_t, int>> flushed;
+};
 
 // A new file in an open folder, written through a buffer, that gets its name
 // only once complete and on the disk, and never takes a name from anything
@@ -60,15 +75,14 @@ public:
     // own flush_to_disk() finds out which of them failed, and an error counts
     // against the names they are then given. The same flush puts the names
     // given so far on the disk where they are on a file system of those
-    // copies: returns for each of devices, where it was flushed, the error
-    // number it reported (0 for none).
-    static std::vector<std::optional<int>> flush_together(const std::vector<OutputFile *> &copies,
-                                                          const std::vector<dev_t> &devices);
+    // copies, which the result tells.
+    static FlushedFileSystems flush_together(const std::vector<OutputFile *> &copies);
 
 private:
     OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer);
-    // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
-    int rename_without_replacing(const std::string &target, const std::string &shown_path);
+    // Gives the temporary name's file the name target; false when that is
+    // taken. Other errors throw OsError naming shown_path.
+    bool rename_without_replacing(const std::string &target, const std::string &shown_path);
     void flush_buffer();
     void count_against_memory(std::size_t size);
     void remove_if_still_ours() const;
