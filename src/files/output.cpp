@@ -146,9 +146,8 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
     , inode(other.inode)
     , on_fuse(other.on_fuse)
     , in_memory(other.in_memory)
-    , on_disk(other.on_disk)
+    , stage(std::exchange(other.stage, Stage::closed))
     , file_system_error(other.file_system_error)
-    , finished(std::exchange(other.finished, true))
     , buffer(std::move(other.buffer))
     , used(std::exchange(other.used, 0))
     , written(other.written)
@@ -158,7 +157,7 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
 
 OutputFile::~OutputFile()
 {
-    if (!finished && !name.empty())
+    if (stage != Stage::closed && !name.empty())
         remove_if_still_ours();
 }
 
@@ -236,9 +235,11 @@ void OutputFile::finish_writing()
 void OutputFile::flush_to_disk()
 {
     finish_writing();
-    if (!on_disk && (on_fuse ? fsync(file.get()) : fdatasync(file.get())) != 0)
+    if (stage != Stage::writing)
+        return;
+    if ((on_fuse ? fsync(file.get()) : fdatasync(file.get())) != 0)
         throw OsError(errno);
-    on_disk = true;
+    stage = Stage::on_disk;
 }
 
 FlushedFileSystems OutputFile::flush_together(const std::vector<OutputFile *> &copies)
@@ -254,7 +255,7 @@ FlushedFileSystems OutputFile::flush_together(const std::vector<OutputFile *> &c
             flushed.emplace_back(copy->device, syncfs(copy->file.get()) == 0 ? 0 : errno);
             seen = flushed.end() - 1;
         }
-        copy->on_disk = seen->second == 0 && copy->used == 0;
+        copy->stage = seen->second == 0 && copy->used == 0 ? Stage::on_disk : Stage::writing;
         if (!flushed_names(seen->second))
             copy->file_system_error = seen->second;
     }
@@ -300,6 +301,7 @@ bool OutputFile::name_as(const std::string &target, const std::string &shown_pat
         return rename_without_replacing(target, shown_path);
     if (link_unnamed(file.get(), folder, target) == 0) {
         name = target;
+        stage = Stage::named;
         return true;
     }
     if (errno == EEXIST)
@@ -317,6 +319,7 @@ bool OutputFile::rename_without_replacing(const std::string &target, const std::
     if (!renamed && errno == EINVAL) {
         if (linkat(folder, name.c_str(), folder, target.c_str(), 0) == 0) {
             const std::string temporary = std::exchange(name, target);
+            stage = Stage::named;
             if (unlinkat(folder, temporary.c_str(), 0) != 0)
                 throw OsError(errno, shown_path);
             return true;
@@ -328,6 +331,7 @@ bool OutputFile::rename_without_replacing(const std::string &target, const std::
     }
     if (renamed) {
         name = target;
+        stage = Stage::named;
         return true;
     }
     if (errno == EEXIST)
@@ -339,7 +343,7 @@ void OutputFile::close()
 {
     flush_buffer();
     file.close();
-    finished = true;
+    stage = Stage::closed;
 }
 
 void OutputFile::remove_if_still_ours() const

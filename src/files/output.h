@@ -35,6 +35,19 @@ private:
 // stands for a truncated copy or for data not yet written. Errors while
 // writing or flushing throw OsError without a path, as a full disk is not the
 // file's fault.
+//
+// The calling sequence, each step once but write():
+//
+//   OutputFile::create()      writing: unnamed, or under its temporary name
+//   write()...
+//   finish_writing()          complete
+//   flush_together()          optional, with the other copies of a group
+//   flush_to_disk()           on_disk
+//   name_as()                 until it gives true: named
+//   flush_names()             its name on the disk
+//   close()                   closed
+//
+// A copy destroyed before it is closed is removed, whatever it is named.
 class OutputFile
 {
 public:
@@ -70,7 +83,8 @@ public:
     void flush_names(const std::string &shown_path, std::optional<int> flushed_with_others = std::nullopt);
 
     // Waits until the data of all of copies is on the disk, a whole file
-    // system at a time, which costs far less than one copy at a time. A copy
+    // system at a time, which costs far less than one copy at a time. The
+    // copies are complete and not yet named. A copy
     // whose file system reports no error is then on the disk; the others'
     // own flush_to_disk() finds out which of them failed, and an error counts
     // against the names they are then given. The same flush puts the names
@@ -94,9 +108,9 @@ private:
     ino_t inode = 0;
     bool on_fuse = false;
     bool in_memory = false;   // on tmpfs or ramfs, memory of the cgroup that writes it
-    bool on_disk = false;
+    enum class Stage { writing, on_disk, named, closed };
+    Stage stage = Stage::writing;
     int file_system_error = 0;   // what the flush of its file system reported since it was made
-    bool finished = false;
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     off_t written = 0;
