@@ -3,6 +3,8 @@
 
 #include "files/access.h"
 #include "files/descriptor.h"
+#include "files/newfile.h"
+#include "files/writer.h"
 
 #include <sys/types.h>
 
@@ -93,12 +95,7 @@ public:
     static FlushedFileSystems flush_together(const std::vector<OutputFile *> &copies);
 
 private:
-    OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer);
-    // Gives the temporary name's file the name target; false when that is
-    // taken. Other errors throw OsError naming shown_path.
-    bool rename_without_replacing(const std::string &target, const std::string &shown_path);
-    void flush_buffer();
-    void count_against_memory(std::size_t size);
+    OutputFile(int folder, NewFile made, std::unique_ptr<char[]> buffer);
     void remove_if_still_ours() const;
 
     int folder;
@@ -107,14 +104,10 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool on_fuse = false;
-    bool in_memory = false;   // on tmpfs or ramfs, memory of the cgroup that writes it
     enum class Stage { writing, on_disk, named, closed };
     Stage stage = Stage::writing;
     int file_system_error = 0;   // what the flush of its file system reported since it was made
-    std::unique_ptr<char[]> buffer;
-    std::size_t used = 0;
-    off_t written = 0;
-    off_t written_back = 0;   // where the write-back started so far ends
+    BufferedWriter writer;
 };
 
 #endif
