@@ -84,14 +84,13 @@ public:
     // is what that reported. Throws OsError naming shown_path.
     void flush_names(const std::string &shown_path, std::optional<int> flushed_with_others = std::nullopt);
 
-    // Waits until the data of all of copies is on the disk, a whole file
-    // system at a time, which costs far less than one copy at a time. The
-    // copies are complete and not yet named. A copy
-    // whose file system reports no error is then on the disk; the others'
-    // own flush_to_disk() finds out which of them failed, and an error counts
-    // against the names they are then given. The same flush puts the names
-    // given so far on the disk where they are on a file system of those
-    // copies, which the result tells.
+    // Waits until the data of all of copies, complete and not yet named, is
+    // on the disk, a whole file system at a time, which costs far less than
+    // one copy at a time. A copy whose file system reports no error is then
+    // on the disk; the others' own flush_to_disk() finds out which of them
+    // failed, and an error counts against the names they are then given. The
+    // same flush puts the names given so far on the disk where they are on a
+    // file system of those copies, which the result tells.
     static FlushedFileSystems flush_together(const std::vector<OutputFile *> &copies);
 
 private:
