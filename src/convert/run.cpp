@@ -8,6 +8,7 @@
 #include "files/paths.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -33,12 +34,12 @@ private:
 
 // Reads, detects, decodes and writes the copy of path, which then waits to be
 // named; nothing when path names no regular file. label is what it was read as.
-std::optional<WrittenCopy> write_copy(const std::string &path, std::string &label)
+std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &label)
 {
     // No file has a NUL byte in its name, though a dropped URL may spell one;
     // the system calls would stop there and reach another file.
     if (path.find('\0') != std::string::npos)
-        return std::nullopt;
+        return nullptr;
     const std::string directory = parent_directory(path);
     const std::string filename = last_component(path);
     // Everything from the read to the naming happens in the folder opened
@@ -46,7 +47,7 @@ std::optional<WrittenCopy> write_copy(const std::string &path, std::string &labe
     std::optional<Descriptor> folder = open_folder(directory, path);
     const std::optional<FileContent> input = folder ? read_file(folder->get(), filename, path) : std::nullopt;
     if (!input)
-        return std::nullopt;
+        return nullptr;
 
     LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view()));
 
@@ -57,7 +58,8 @@ std::optional<WrittenCopy> write_copy(const std::string &path, std::string &labe
     input->check_whole();
     copy.finish_writing();
     label = chosen.label;
-    return WrittenCopy(std::move(*folder), directory, std::move(names), std::move(copy), input->view().size(), path);
+    return std::make_unique<WrittenCopy>(std::move(*folder), directory, std::move(names), std::move(copy),
+                                         input->view().size(), path);
 }
 
 } // namespace
@@ -70,19 +72,18 @@ Run::Run(std::function<void(const FileResult &)> report)
 void Run::convert(const std::string &path)
 {
     FileResult result{FileResult::Outcome::skipped, path, {}, {}, nullptr};
+    std::unique_ptr<WrittenCopy> copy;
     try {
-        std::optional<WrittenCopy> copy = write_copy(path, result.label);
-        if (copy) {
-            unreported.push_back({std::move(result), false});
-            batch.add(std::move(*copy));
-            return;
-        }
+        copy = write_copy(path, result.label);
     } catch (const std::exception &) {
         result.outcome = FileResult::Outcome::failed;
         result.failure = std::current_exception();
     }
-    unreported.push_back({std::move(result), true});
-    report_settled();
+    unreported.push_back({std::move(result), !copy});
+    if (copy)
+        batch.add(std::move(copy));
+    else
+        report_settled();
 }
 
 void Run::finish()

@@ -65,10 +65,10 @@ CopyBatch::CopyBatch(std::function<void(const SettledCopy &)> settled)
 {
 }
 
-void CopyBatch::add(WrittenCopy copy)
+void CopyBatch::add(std::unique_ptr<WrittenCopy> copy)
 {
-    group_bytes += copy.input_bytes;
-    group.push_back({std::make_unique<WrittenCopy>(std::move(copy)), {}, nullptr});
+    group_bytes += copy->input_bytes;
+    group.push_back({std::move(copy), {}, nullptr});
     if (group.size() >= most_copies || group_bytes >= most_group_bytes)
         end_group();
 }

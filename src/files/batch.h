@@ -22,8 +22,8 @@
 //
 //   CopyBatch batch(settled);           raises the process's limit on open files
 //   for each file:
-//       OutputFile file = OutputFile::create(...), write(...), finish_writing();
-//       batch.add(WrittenCopy(...));    may end a group (below)
+//       OutputFile file = OutputFile::create(...); file.write(...); file.finish_writing();
+//       batch.add(std::make_unique<WrittenCopy>(..., std::move(file), ...));   may end a group
 //   batch.finish();                     ends the last group and puts its names on the disk
 //
 // A group ends after so many copies, or so many bytes of input, or at
@@ -68,7 +68,7 @@ public:
     CopyBatch(const CopyBatch &) = delete;
     CopyBatch &operator=(const CopyBatch &) = delete;
 
-    void add(WrittenCopy copy);
+    void add(std::unique_ptr<WrittenCopy> copy);
     void finish();
 
 private:
