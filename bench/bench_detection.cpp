@@ -13,18 +13,16 @@
 // and for OTHER's ("-" for none, read as the program reads a file unnamed).
 // A last line "time DETECTOR-SECONDS LOOK-SECONDS" tells what the detector and
 // the second look (the choice of label after it) took over all the files.
+#include "convert/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "decoding/unicodetext.h"
 #include "detection/label.h"
 
-#include <uchardet/uchardet.h>
-
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,20 +51,10 @@ std::vector<std::string> fields(const std::string &line)
     return parts;
 }
 
-std::string detected_name(uchardet *detector, const std::string &bytes)
-{
-    uchardet_reset(detector);
-    uchardet_handle_data(detector, bytes.data(), bytes.size());
-    uchardet_data_end(detector);
-    const char *name = uchardet_get_charset(detector);
-    return name ? name : "";
-}
-
 } // namespace
 
 int main()
 {
-    const std::unique_ptr<uchardet, void (*)(uchardet *)> detector(uchardet_new(), uchardet_delete);
     // The tables of the second look are built once, on its first call: not timed.
     encoding_label("", "\x80");
     using Clock = std::chrono::steady_clock;
@@ -79,7 +67,7 @@ int main()
         const bool against_text = row.size() == 4;
 
         const Clock::time_point start = Clock::now();
-        const std::string name = detected_name(detector.get(), bytes);
+        const std::string name = detector_name(bytes);
         const Clock::time_point detected = Clock::now();
         const std::string decided = unicode_label(bytes);
         const std::string now = decided.empty() ? encoding_label(name, bytes) : decided;

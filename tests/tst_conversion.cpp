@@ -1,4 +1,5 @@
 #include "converterapp.h"
+#include "files/oserror.h"
 #include "testutil.h"
 
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ private slots:
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
     void name_with_a_nul_byte_converts_no_other_file();
+    void convert_file_names_its_copy_or_ends_with_the_failure();
 
 private:
     std::string path(const std::string &name) const { return base + "/" + name; }
@@ -503,6 +505,29 @@ void tst_Conversion::name_with_a_nul_byte_converts_no_other_file()
 
     QVERIFY(!exists(path("変換後-x")));
     QVERIFY(!plain_text(window, "log_box").contains("変換: "));
+}
+
+// One file on its own: converted and named as in a run, logged as in a run,
+// and a failure ends it instead of a line.
+void tst_Conversion::convert_file_names_its_copy_or_ends_with_the_failure()
+{
+    write_bytes(path("memo.txt"), "memo");
+    write_bytes(path("変換後-memo.txt"), "earlier");
+    ConverterApp window;
+    window.convert_file(path("memo.txt"));
+    QCOMPARE(plain_text(window, "log_box"),
+             "変換: " + shown("memo.txt") + " (ASCII) -> " + shown("変換後-memo(1).txt"));
+    QCOMPARE(read_bytes(path("変換後-memo(1).txt")), QByteArray("memo"));
+
+    const std::string too_long = path(std::string(300, 'a'));
+    try {
+        window.convert_file(too_long);
+        QFAIL("a name too long for any file converted");
+    } catch (const OsError &e) {
+        QCOMPARE(e.error_number(), ENAMETOOLONG);
+        QCOMPARE(e.path(), too_long);
+    }
+    QCOMPARE(plain_text(window, "log_box").count('\n'), 0);
 }
 
 QTEST_MAIN(tst_Conversion)

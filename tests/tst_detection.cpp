@@ -1,4 +1,4 @@
-#include "converterapp.h"
+#include "convert/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "detection/japanesetext.h"
@@ -167,8 +167,7 @@ void tst_Detection::labels_and_decodes_as_the_text()
     QFETCH(QString, label);
     QFETCH(QString, text);
 
-    const ConverterApp window;
-    QCOMPARE(window.detect_encoding(view(input)), label);
+    QCOMPARE(QString::fromStdString(detect_encoding(view(input))), label);
     StringSink sink;
     decoder_for_label(label.toStdString()).decoder->decode(view(input), sink);
     QCOMPARE(QString::fromStdString(sink.text), text);

@@ -262,7 +262,7 @@ int name_after_a_failed_flush(const std::string &directory)
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         return 10;
     try {
-        OutputFile::flush_together({&first, &second}, {});
+        OutputFile::flush_together({&first, &second});
         second.flush_to_disk();
         if (!second.name_as("second.txt", directory + "/second.txt"))
             return 11;

@@ -15,6 +15,7 @@ private slots:
     void unique_output_path_data();
     void unique_output_path();
     void root_directory_gets_no_doubled_slash();
+    void folder_that_cannot_be_examined_counts_as_free();
 
 private:
     ConverterApp window;
@@ -69,6 +70,15 @@ void tst_Naming::root_directory_gets_no_doubled_slash()
 {
     QCOMPARE(QString::fromStdString(window.unique_output_path("/", "no-such-file-here")),
              QString("/変換後-no-such-file-here"));
+}
+
+// A folder whose name is too long for any to have it cannot be opened, and
+// the first name counts as free there; creating it then fails in the run.
+void tst_Naming::folder_that_cannot_be_examined_counts_as_free()
+{
+    const std::string folder = "/tmp/" + std::string(300, 'd');
+    QCOMPARE(QString::fromStdString(window.unique_output_path(folder, "memo.txt")),
+             QString::fromStdString(folder) + "/変換後-memo.txt");
 }
 
 QTEST_MAIN(tst_Naming)

@@ -162,6 +162,7 @@ std::unique_ptr<Decoder> make_table_decoder(const std::string &key, const std::f
                                             LongSequenceReader longer)
 {
     // Tables are read once and kept: a run over thousands of small files must not rebuild them.
+    // Process-wide state: one thread fills it.
     static std::map<std::string, std::unique_ptr<const ByteTable>> tables;
     std::unique_ptr<const ByteTable> &table = tables[key];
     if (!table)

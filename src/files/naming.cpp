@@ -1,8 +1,12 @@
 #include "files/naming.h"
+#include "files/folder.h"
+#include "files/oserror.h"
+#include "files/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <utility>
 
 std::string candidate_name(const std::string &filename, std::uint64_t turn)
@@ -35,4 +39,15 @@ void NameSearch::skip_taken()
         if (fstatat(folder, current.c_str(), &st, 0) != 0)
             return;
     }
+}
+
+std::string unique_output_path(const std::string &directory, const std::string &filename)
+{
+    std::optional<Descriptor> folder;
+    try {
+        folder = open_folder(directory, directory);
+    } catch (const OsError &) {
+        // Not to be examined (no permission on the way, a name too long): free.
+    }
+    return joined_path(directory, NameSearch(folder ? folder->get() : -1, filename).name());
 }

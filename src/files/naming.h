@@ -34,4 +34,8 @@ private:
     std::string current;
 };
 
+// The path the copy of filename in directory would get now: the first name
+// free there. A folder that cannot be examined counts as holding none.
+std::string unique_output_path(const std::string &directory, const std::string &filename);
+
 #endif

@@ -3,6 +3,8 @@
 
 #include "files/access.h"
 #include "files/descriptor.h"
+#include "files/newfile.h"
+#include "files/writer.h"
 
 #include <sys/types.h>
 
@@ -10,7 +12,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The file systems that a flush of copies together flushed, each with the
+// error its flush reported.
+class FlushedFileSystems
+{
+public:
+    // For a folder on device: nothing where its file system was not flushed,
+    // else the error that counts against the names given there (0 for none).
+    std::optional<int> names_error(dev_t device) const;
+
+private:
+    friend class OutputFile;
+    std::vector<std::pair<dev_t, int>> flushed;
+};
 
 // A new file in an open folder, written through a buffer, that gets its name
 // only once complete and on the disk, and never takes a name from anything
@@ -20,6 +37,19 @@
 // stands for a truncated copy or for data not yet written. Errors while
 // writing or flushing throw OsError without a path, as a full disk is not the
 // file's fault.
+//
+// The calling sequence, each step once but write():
+//
+//   OutputFile::create()      writing: unnamed, or under its temporary name
+//   write()...
+//   finish_writing()          complete
+//   flush_together()          optional, with the other copies of a group
+//   flush_to_disk()           on_disk
+//   name_as()                 until it gives true: named
+//   flush_names()             its name on the disk
+//   close()                   closed
+//
+// A copy destroyed before it is closed is removed, whatever it is named.
 class OutputFile
 {
 public:
@@ -54,23 +84,17 @@ public:
     // is what that reported. Throws OsError naming shown_path.
     void flush_names(const std::string &shown_path, std::optional<int> flushed_with_others = std::nullopt);
 
-    // Waits until the data of all of copies is on the disk, a whole file
-    // system at a time, which costs far less than one copy at a time. A copy
-    // whose file system reports no error is then on the disk; the others'
-    // own flush_to_disk() finds out which of them failed, and an error counts
-    // against the names they are then given. The same flush puts the names
-    // given so far on the disk where they are on a file system of those
-    // copies: returns for each of devices, where it was flushed, the error
-    // number it reported (0 for none).
-    static std::vector<std::optional<int>> flush_together(const std::vector<OutputFile *> &copies,
-                                                          const std::vector<dev_t> &devices);
+    // Waits until the data of all of copies, complete and not yet named, is
+    // on the disk, a whole file system at a time, which costs far less than
+    // one copy at a time. A copy whose file system reports no error is then
+    // on the disk; the others' own flush_to_disk() finds out which of them
+    // failed, and an error counts against the names they are then given. The
+    // same flush puts the names given so far on the disk where they are on a
+    // file system of those copies, which the result tells.
+    static FlushedFileSystems flush_together(const std::vector<OutputFile *> &copies);
 
 private:
-    OutputFile(int folder, Descriptor file, std::string temporary, std::unique_ptr<char[]> buffer);
-    // 0 once the temporary name is target, or -1 with errno set (EEXIST when taken).
-    int rename_without_replacing(const std::string &target, const std::string &shown_path);
-    void flush_buffer();
-    void count_against_memory(std::size_t size);
+    OutputFile(int folder, NewFile made, std::unique_ptr<char[]> buffer);
     void remove_if_still_ours() const;
 
     int folder;
@@ -79,14 +103,10 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool on_fuse = false;
-    bool in_memory = false;   // on tmpfs or ramfs, memory of the cgroup that writes it
-    bool on_disk = false;
+    enum class Stage { writing, on_disk, named, closed };
+    Stage stage = Stage::writing;
     int file_system_error = 0;   // what the flush of its file system reported since it was made
-    bool finished = false;
-    std::unique_ptr<char[]> buffer;
-    std::size_t used = 0;
-    off_t written = 0;
-    off_t written_back = 0;   // where the write-back started so far ends
+    BufferedWriter writer;
 };
 
 #endif

@@ -1,0 +1,119 @@
+#include "convert/run.h"
+#include "convert/detect.h"
+#include "decoding/bytesink.h"
+#include "decoding/encodings.h"
+#include "files/folder.h"
+#include "files/input.h"
+#include "files/oserror.h"
+#include "files/output.h"
+#include "files/paths.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Where the decoders' UTF-8 goes: the copy, as long as the input is whole.
+class CopySink final : public ByteSink
+{
+public:
+    CopySink(OutputFile &copy, const FileContent &input) : copy(copy), input(input) {}
+    void write(const char *data, std::size_t size) override
+    {
+        // The rest of a file cut short reads as zeros, which need no decoding.
+        if (input.cut_short())
+            input.check_whole();
+        copy.write(data, size);
+    }
+
+private:
+    OutputFile &copy;
+    const FileContent &input;
+};
+
+// Reads, detects, decodes and writes the copy of path, which then waits to be
+// named; nothing when path names no regular file. label is what it was read as.
+std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &label)
+{
+    // No file has a NUL byte in its name, though a dropped URL may spell one;
+    // the system calls would stop there and reach another file.
+    if (path.find('\0') != std::string::npos)
+        return nullptr;
+    const std::string directory = parent_directory(path);
+    const std::string filename = last_component(path);
+    // Everything from the read to the naming happens in the folder opened
+    // here, wherever it is moved or whatever is put at its path meanwhile.
+    std::optional<Descriptor> folder = open_folder(directory, path);
+    const std::optional<FileContent> input = folder ? read_file(folder->get(), filename, path) : std::nullopt;
+    if (!input)
+        return nullptr;
+
+    LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), &*input));
+
+    NameSearch names(folder->get(), filename);
+    OutputFile copy = OutputFile::create(folder->get(), input->copy_access(), joined_path(directory, names.name()));
+    CopySink sink(copy, *input);
+    chosen.decoder->decode(input->view(), sink);
+    input->check_whole();
+    copy.finish_writing();
+    label = chosen.label;
+    return std::make_unique<WrittenCopy>(std::move(*folder), directory, std::move(names), std::move(copy),
+                                         input->view().size(), path);
+}
+
+} // namespace
+
+Run::Run(std::function<void(const FileResult &)> report)
+    : report(std::move(report)), batch([this](const SettledCopy &copy) { copy_settled(copy); })
+{
+}
+
+void Run::convert(const std::string &path)
+{
+    FileResult result{FileResult::Outcome::skipped, path, {}, {}, nullptr};
+    std::unique_ptr<WrittenCopy> copy;
+    try {
+        copy = write_copy(path, result.label);
+    } catch (const std::exception &) {
+        result.outcome = FileResult::Outcome::failed;
+        result.failure = std::current_exception();
+    }
+    unreported.push_back({std::move(result), !copy});
+    if (copy)
+        batch.add(std::move(copy));
+    else
+        report_settled();
+}
+
+void Run::finish()
+{
+    batch.finish();
+}
+
+// The batch settles copies in the order they were added: this one is the
+// first whose copy still waited.
+void Run::copy_settled(const SettledCopy &copy)
+{
+    const auto waiting = std::find_if(unreported.begin(), unreported.end(), [](const Entry &e) { return !e.settled; });
+    FileResult &result = waiting->result;
+    if (copy.failure) {
+        result.outcome = FileResult::Outcome::failed;
+        result.failure = copy.failure;
+    } else {
+        result.outcome = FileResult::Outcome::converted;
+        result.copy_path = copy.path;
+    }
+    waiting->settled = true;
+    report_settled();
+}
+
+// Reports the files at the front whose outcome is known, in order.
+void Run::report_settled()
+{
+    while (!unreported.empty() && unreported.front().settled) {
+        report(unreported.front().result);
+        unreported.pop_front();
+    }
+}

@@ -1,0 +1,52 @@
+#ifndef PERNORA_CONVERT_RUN_H
+#define PERNORA_CONVERT_RUN_H
+
+#include "files/batch.h"
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <string>
+
+// What became of one file of a run.
+struct FileResult
+{
+    enum class Outcome { converted, skipped, failed };
+
+    Outcome outcome;
+    std::string path;              // as listed
+    std::string label;             // converted: the encoding it was read in
+    std::string copy_path;         // converted: where its copy is
+    std::exception_ptr failure;    // failed: what stopped it
+};
+
+// A conversion run: each file is read, its encoding detected, and its text
+// decoded into a UTF-8 copy beside it; the copies reach the disk and their
+// names a group at a time (see CopyBatch). Call convert() for each file in
+// turn, then finish(); report hears of every file once, in the order they
+// were given, each converted one once its copy's name is on the disk. A
+// failure of one file is its result, and the run goes on.
+class Run
+{
+public:
+    explicit Run(std::function<void(const FileResult &)> report);
+
+    void convert(const std::string &path);
+    void finish();
+
+private:
+    void copy_settled(const SettledCopy &copy);
+    void report_settled();
+
+    struct Entry
+    {
+        FileResult result;
+        bool settled;   // false while its copy waits in the batch
+    };
+
+    std::function<void(const FileResult &)> report;
+    std::deque<Entry> unreported;
+    CopyBatch batch;
+};
+
+#endif
