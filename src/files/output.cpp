@@ -38,9 +38,8 @@ bool kept_in_memory(int fd)
     return type == TMPFS_MAGIC || type == RAMFS_MAGIC;
 }
 
-// A file-size limit (ulimit -f) is then a failed write of the file that
-// passes it, EFBIG, rather than a signal that ends the whole run.
-// Process-wide state: nothing else in the program wants the signal.
+// A file-size limit (ulimit -f) is then a failed write (EFBIG) rather than a
+// signal that ends the run. Process-wide state: nothing else wants the signal.
 void refuse_oversize_writes_without_signal()
 {
     static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
