@@ -442,10 +442,12 @@ class Mounted:
     def remount(self):
         self.unmount()
         # Mounted again before its loop device has let go, the image would
-        # come back as the file system that was shut down.
-        for _ in range(100):
-            if not self.loop and run(["losetup", "--associated", self.image]):
-                time.sleep(0.05)
+        # come back as the file system that was shut down; on a busy machine
+        # the kernel takes seconds to let go.
+        deadline = time.monotonic() + 60
+        while not self.loop and run(["losetup", "--associated", self.image]):
+            check(time.monotonic() < deadline, f"the loop device of {self.image} never let go")
+            time.sleep(0.05)
         self.mount()
 
     def release(self):
