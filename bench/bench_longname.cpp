@@ -15,9 +15,6 @@
 #include "harness.h"
 #include "testutil.h"
 
-#include <QApplication>
-#include <QTest>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,17 +82,9 @@ void time_drop(const std::string &what, const std::function<QByteArray()> &make_
     std::vector<double> fastest{1e9, 1e9};
     for (int round = 0; round < rounds; ++round) {
         std::vector<double> seconds;
-        const Measure measure = in_child(
-            [&]() -> std::vector<double> {
-                int argc = 1;
-                char name[] = "pernora";
-                char *argv[] = {name, nullptr};
-                QApplication app(argc, argv);
-                ConverterApp window;
-                window.show();
-                if (!QTest::qWaitForWindowExposed(&window))
-                    _exit(1);
-                paint(window);
+        const Measure measure = in_shown_window(
+            false,
+            [&](ConverterApp &window) -> std::vector<double> {
                 const QByteArray list = make_list();
                 const double t0 = now();
                 testutil::drop_uri_list(&window, list);

@@ -79,8 +79,8 @@ double seconds_of_run(ConverterApp &window)
     return (done > 0 ? done : now()) - start;
 }
 
-Measure through_window(const std::vector<std::string> &paths, bool accessibility, std::vector<double> &times,
-                       int drops)
+Measure in_shown_window(bool accessibility, const std::function<std::vector<double>(ConverterApp &)> &work,
+                        std::vector<double> *reported)
 {
     return in_child(
         [&]() -> std::vector<double> {
@@ -97,6 +97,17 @@ Measure through_window(const std::vector<std::string> &paths, bool accessibility
             if (!QTest::qWaitForWindowExposed(&window))
                 _exit(1);
             paint(window);
+            return work(window);
+        },
+        reported);
+}
+
+Measure through_window(const std::vector<std::string> &paths, bool accessibility, std::vector<double> &times,
+                       int drops)
+{
+    return in_shown_window(
+        accessibility,
+        [&](ConverterApp &window) -> std::vector<double> {
             if (paths.empty())
                 return {};
             QList<QUrl> urls;

@@ -39,6 +39,12 @@ Measure in_child(const std::function<std::vector<double>()> &work, std::vector<d
 
 Measure shell(const std::string &command);
 
+// In a child process, a fresh application on the display with the window
+// shown and painted, and accessibility on or off; then work on the window,
+// whose timings it reports.
+Measure in_shown_window(bool accessibility, const std::function<std::vector<double>(ConverterApp &)> &work,
+                        std::vector<double> *reported);
+
 // In a fresh application on the display: the window shown, the files dropped
 // and painted (drops times over), the button's run until its box opens.
 // Reports each drop's seconds and the run's; with no files, only shows the window.
