@@ -233,6 +233,11 @@ void tst_Detection::mends_what_the_detector_misnames_data()
     QTest::newRow("half-width-name-sjis-named-cp1252") << bytes(
         "\xb8\xbd\xc9\xb7\x20\xd6\xbc\xb5")
                          << "SHIFT_JIS" << QString("ｸｽﾉｷ ﾖｼｵ");
+    // No vowel among them, as many names have none: not Cyrillic capitals,
+    // which fall in ﾀ to ﾟ alone.
+    QTest::newRow("halfwidth-name-without-vowels-sjis-named-utf8") << bytes(
+        "\xcf\xb8\xcd\xde\xbd\x20\xca\xbc\xde\xd2")
+                         << "SHIFT_JIS" << QString("ﾏｸﾍﾞｽ ﾊｼﾞﾒ");
     QTest::newRow("thai-tis-620-stays") << bytes(
         "\xb5\xd8\xc5\xd2\xa4\xc1")
                          << "TIS-620" << QString("ตุลาคม");

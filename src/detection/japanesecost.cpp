@@ -16,9 +16,11 @@ bool follows_a_kana(char32_t c)
     return in(c, 0xFF67, 0xFF70) || c == 0xFF9E || c == 0xFF9F;
 }
 
-bool is_halfwidth_vowel(char32_t c)
+// The half-width kana before ﾀ (ｦ to ｿ, the vowels, the small kana and ｰ
+// among them) are bytes A6-BF, where no Cyrillic or Greek capital falls.
+bool is_before_ta(char32_t c)
 {
-    return in(c, 0xFF67, 0xFF6B) || in(c, 0xFF70, 0xFF75);
+    return in(c, 0xFF66, 0xFF7F);
 }
 
 double halfwidth_katakana_cost(const std::u32string &text, std::size_t i)
@@ -63,7 +65,7 @@ double japanese_cost(const std::u32string &text, double limit)
 {
     double cost = 0;
     int halfwidth = 0;
-    bool vowel = false;
+    bool before_ta = false;
     for (std::size_t i = 0; i < text.size() && cost <= limit; ++i) {
         const char32_t c = text[i];
         if (is_ascii_letter(c)) {
@@ -73,7 +75,7 @@ double japanese_cost(const std::u32string &text, double limit)
         } else if (is_halfwidth_katakana(c)) {
             cost += halfwidth_katakana_cost(text, i);
             ++halfwidth;
-            vowel = vowel || is_halfwidth_vowel(c);
+            before_ta = before_ta || is_before_ta(c);
         } else {
             cost += japanese_character_cost(c);
             // Japanese text seldom glues a kanji or a mark to a Latin word, and
@@ -83,9 +85,9 @@ double japanese_cost(const std::u32string &text, double limit)
                 cost += glued_cost[ascii_letters_beside(text, i)];
         }
     }
-    // Names and words of half-width katakana hold vowels; Cyrillic and Greek
-    // capitals read so hold none.
-    if (halfwidth >= 8 && !vowel)
+    // Cyrillic and Greek capitals read as half-width katakana are all ﾀ to ﾟ;
+    // names and words of Japanese hardly ever are (ﾏｸﾍﾞｽ ﾊｼﾞﾒ is not).
+    if (halfwidth >= 8 && !before_ta)
         cost += 3 * halfwidth;
     return cost + latin_letters_cost(text);
 }
