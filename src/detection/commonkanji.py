@@ -3,7 +3,7 @@
 list (grades 1-8 of KANJIDIC) and those allowed in given names (jinmeiyō,
 grades 9 and 10), from Debian's kanjidic package (/usr/share/edict/kanjidic,
 © Electronic Dictionary Research and Development Group, used under its
-licence, CC BY-SA 4.0).
+licence, CC BY-SA 3.0).
 
     commonkanji.py > commonkanji.inc
 """
@@ -22,7 +22,7 @@ def main():
             if any(re.fullmatch(r"G([1-9]|10)", field) for field in fields[1:]):
                 common.append(fields[0])
     common.sort()
-    print("// Written by commonkanji.py from KANJIDIC (EDRDG, CC BY-SA 4.0); do not edit.")
+    print("// Written by commonkanji.py from KANJIDIC (EDRDG, CC BY-SA 3.0); do not edit.")
     print("// The %d Jōyō and jinmeiyō kanji in code point order, forty to a line." % len(common))
     for start in range(0, len(common), 40):
         print('u8"%s"' % "".join(common[start:start + 40]))
