@@ -1,5 +1,7 @@
 #include "label.h"
 #include "candidates.h"
+#include "charclasses.h"
+#include "codepoints.h"
 #include "cjkcost.h"
 #include "textcost.h"
 #include "decoding/bytesink.h"
@@ -7,7 +9,6 @@
 #include "decoding/utf8.h"
 
 #include <algorithm>
-#include <limits>
 
 // The detector names short files and files with few characters above ASCII
 // wrongly: Japanese text a Latin code page or nothing, Western European text a
@@ -17,8 +18,6 @@
 // is far likelier.
 
 namespace {
-
-constexpr double impossible = std::numeric_limits<double>::infinity();
 
 // How many bits likelier another reading must be than the detector's, which
 // has seen the bytes as a whole: 2^8 times, or a bit for each byte above
@@ -133,14 +132,8 @@ Decoded decoded(const std::string &label, std::string_view bytes)
 
 bool holds_kana(std::string_view utf8)
 {
-    // Hiragana and katakana are U+3041-U+30FF: E3 81 81 to E3 83 BF.
-    for (std::size_t i = utf8.find('\xE3'); i != std::string_view::npos && i + 1 < utf8.size();
-         i = utf8.find('\xE3', i + 1)) {
-        const unsigned char second = static_cast<unsigned char>(utf8[i + 1]);
-        if (second >= 0x81 && second <= 0x83)
-            return true;
-    }
-    return false;
+    const std::u32string text = code_points(utf8);
+    return std::any_of(text.begin(), text.end(), is_kana);
 }
 
 double detectors_word(std::string_view name, std::string_view bytes)
