@@ -52,6 +52,9 @@ SAMPLES = {
 PERMISSION_DENIED = {"C.UTF-8": "Permission denied", "ja_JP.UTF-8": "許可がありません"}
 
 # Where the drag sources stand, right of the program's window at (40, 40).
+# A drag entering the program's window, as its protocol log records it.
+DRAG_ENTER = r"\] wl_data_device[@#]\d+\.enter\("
+
 SOURCES = {"drag-source-text": (620, 30), "drag-source-1": (620, 210), "drag-source-2": (620, 390),
            "drag-source-read-only": (620, 570)}
 
@@ -85,6 +88,10 @@ def run_drag_source(title, x, y, uris):
             data.set_uris(uris)
 
     area.connect("drag-data-get", give)
+    # The test waits on these lines, so that one drag never starts before the last has ended.
+    log = open(os.environ["PERNORA_DRAG_LOG"], "a", buffering=1)
+    area.connect("drag-begin", lambda *_: log.write("begin " + title + "\n"))
+    area.connect("drag-end", lambda *_: log.write("end " + title + "\n"))
     window.add(area)
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
@@ -150,6 +157,12 @@ class X11Desk:
 
     def check_platform(self):
         """Nothing to add on X11: the size checks say it all."""
+
+    def offers_seen(self):
+        return 0
+
+    def wait_for_answer(self, _offers):
+        """The program keeps no record of XDND messages; the hover's time is all there is."""
 
     def copy(self, form, data):
         """Puts data on the clipboard as a file manager's Ctrl+C does; xclip serves it until replaced."""
@@ -256,10 +269,30 @@ class WaylandDesk:
               "every buffer the window drew is %dx%d device pixels at buffer scale %d"
               % (500 * scale, 350 * scale, scale))
 
+    def protocol(self):
+        with open(self.protocol_log, errors="replace") as f:
+            return f.read()
+
+    def offers_seen(self):
+        """How many drags have entered the program's window so far, by its protocol log."""
+        return len(re.findall(DRAG_ENTER, self.protocol()))
+
+    def wait_for_answer(self, offers):
+        """Waits until a drag has entered the program's window since offers_seen() was offers, and
+        the program has answered it; a drop it accepts also has its action agreed by the compositor.
+        Only then does a release mean a drop, or a refusal, rather than a release too soon."""
+        def answered():
+            entries = list(re.finditer(DRAG_ENTER, self.protocol()))
+            if len(entries) <= offers:
+                return False
+            after = self.protocol()[entries[-1].end():]
+            accepted = re.search(r'-> wl_data_offer[@#]\d+\.accept\(\d+, "([^"]*)"\)', after)
+            return accepted and (not accepted.group(1) or re.search(r"wl_data_offer[@#]\d+\.action\([1-9]", after))
+        wait_for("the program to answer the drag", answered)
+
     def buffers(self):
         """The sizes of the buffers the program created and the scales it set, from its protocol log."""
-        with open(self.protocol_log, errors="replace") as f:
-            log = f.read()
+        log = self.protocol()
         # libwayland 1.21 writes an object as wl_buffer@29, 1.23 as wl_buffer#29.
         sizes = {(int(w), int(h)) for w, h in
                  re.findall(r"create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+),", log)}
@@ -280,22 +313,52 @@ def click(desk, x, y):
     desk.button(False)
 
 
-def drag(desk, source, x, y):
-    """Presses on the source window, moves the real pointer in steps and releases at (x, y)."""
+def drag_events(session):
+    """What the drag sources have reported so far: "begin TITLE" and "end TITLE" lines."""
+    with open(drag_log(session), errors="replace") as f:
+        return f.read().splitlines()
+
+
+def drag(desk, source, x, y, native=True):
+    """Presses on the source window, moves the real pointer in steps and releases at (x, y).
+
+    Each step waits for what a hand would see: the drag picked up, the window
+    under it answering, the drag over. On a busy machine a press can reach the
+    compositor before the source's window is ready for it; then nothing was
+    picked up, nothing reached the program, and the hand tries again. The
+    answer and the end are waited for only over a native window (native):
+    a drop into XWayland can leave the source's drag unended, and its
+    program's side of the drag is not in the desk's record."""
     left, top, width, height = desk.rect(source)
     sx, sy = left + width // 2, top + height // 2
-    desk.move_to(sx, sy)
-    time.sleep(0.3)
-    desk.button(True)
-    for i in range(1, 25):
-        desk.move_to(sx + (x - sx) * i // 24, sy + (y - sy) * i // 24)
-        time.sleep(0.05)
-    # Hovering as a hand does gives the two programs time to agree on the drop
-    # even on a busy machine.
+    for attempt in range(3):
+        seen = len(drag_events(desk.session))
+        offers = desk.offers_seen()
+        desk.move_to(sx, sy)
+        time.sleep(0.3)
+        desk.button(True)
+        for i in range(1, 25):
+            desk.move_to(sx + (x - sx) * i // 24, sy + (y - sy) * i // 24)
+            time.sleep(0.05)
+        try:
+            wait_for("the drag from " + source + " to begin",
+                     lambda: "begin " + source in drag_events(desk.session)[seen:], timeout=5)
+            break
+        except AssertionError:
+            desk.button(False)
+            time.sleep(1)
+    else:
+        raise AssertionError("a drag from %s never began in 3 tries" % source)
+    # Hovering as a hand does gives the two programs time to agree on the drop.
     for dx in (2, -2, 2, -2, 0):
         desk.move_to(x + dx, y)
         time.sleep(0.2)
+    if native:
+        desk.wait_for_answer(offers)
     desk.button(False)
+    if native:
+        wait_for("the drag from " + source + " to end",
+                 lambda: "end " + source in drag_events(desk.session)[seen:])
 
 
 class Screen:
@@ -403,9 +466,15 @@ def uris_of(paths):
     return ["file://" + urllib.parse.quote(p) for p in paths]
 
 
+def drag_log(session):
+    return os.path.join(session.runtime_dir, "drags.log")
+
+
 def start_sources(session, desk, uri_lists):
     me = [sys.executable, os.path.abspath(__file__), "--source"]
-    env = dict(session.env, GDK_BACKEND="x11" if session.platform == "xcb" else "wayland")
+    env = dict(session.env, GDK_BACKEND="x11" if session.platform == "xcb" else "wayland",
+               PERNORA_DRAG_LOG=drag_log(session))
+    open(drag_log(session), "a").close()
     for title, uris in uri_lists.items():
         x, y = SOURCES[title]
         session.start(me + [title, str(x), str(y)] + uris, env=env)
@@ -629,7 +698,7 @@ def report_xwayland(session, desk, pernora, folder, places):
         desk.resize("ペルノラ", 500, 350)
         desk.place("ペルノラ", 40, 40)
         left, top, _, _ = desk.rect("ペルノラ")
-        drag(desk, "drag-source-1", left + places["list"][0], top + places["list"][1])
+        drag(desk, "drag-source-1", left + places["list"][0], top + places["list"][1], native=False)
         copies = len(os.listdir(folder))
         for clicks in (1, 2):
             click(desk, left + places["button"][0], top + places["button"][1])
