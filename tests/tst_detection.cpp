@@ -249,6 +249,12 @@ void tst_Detection::mends_what_the_detector_misnames_data()
         "\x41\x6b\x74\x75\x61\x6c\x69\x73\x69\x65\x72\x65\x20\x64\x69\x65\x20\xc4\x6e\x64\x65\x72\x75\x6e"
         "\x67\x65\x6e")
                          << "WINDOWS-1252" << QString("Aktualisiere die Änderungen");
+    QTest::newRow("spanish-ordinal-named-nordic") << bytes("\x53\x6f\x62\x72\x65\x20\x6e\xba\x31\x30")
+                         << "WINDOWS-1252" << QString("Sobre nº10");
+    // Two accented words of one language, each of which alone is as well Lithuanian.
+    QTest::newRow("czech-named-baltic") << bytes(
+        "\x55\x70\x72\x61\x76\x6f\x76\x61\x6e\xe1\x20\x62\x75\xf2\x6b\x61")
+                         << "WINDOWS-1250" << QString("Upravovaná buňka");
     QTest::newRow("turkish-named-romanian") << bytes(
         "\x50\x61\x72\x61\x67\x72\x61\x66\x20\x61\x72\x6b\x61\x70\x6c\x61\x6e\x20\x61\x79\x61\x72\xfd")
                          << "WINDOWS-1254" << QString("Paragraf arkaplan ayarı");

@@ -33,6 +33,8 @@ constexpr std::size_t language_count = std::size(language_shares);
 
 // A letter none of whose text the language writes.
 constexpr double foreign_letter = 17;
+// An ordinal sign where one belongs: as likely there as a letter.
+constexpr double ordinal_sign = 2;
 
 using ByLanguage = std::array<float, language_count>;
 
@@ -208,25 +210,54 @@ double thai_words_cost(const std::u32string &text)
     return cost;
 }
 
-// The letters of a word with one above ASCII, as the language that fits the
-// word best writes them: text mixes the words of several, such as English
-// names of options in French messages.
-double mixed_word_cost(const std::u32string &text, std::size_t begin, std::size_t end)
+// What the words of a text with letters above ASCII cost as the letters of
+// each language. A text is in one language, so its accented words are weighed
+// in the one that fits them all best: 「Conjunto estilístico nº 19」 is not
+// Spanish in one word and Czech in the next. Words of ASCII letters alone cost
+// the same in every language, as a text mixes in names and words of others,
+// such as English names of options in French messages.
+class WordCosts
 {
-    double shared = 0;
-    ByLanguage word{};
-    for (std::size_t i = begin; i < end; ++i) {
-        const Character letter = character(text[i]);
-        if (text[i] >= 0x80)
-            shared += letter_place_cost(text, i, letter);
-        if (!letter.costs) {
-            shared += foreign_letter;
-            continue;
+public:
+    // What the word text[begin, end) costs in any language: its letters if all are ASCII, else
+    // its accented letters' places and the letters no language writes.
+    double add(const std::u32string &text, std::size_t begin, std::size_t end)
+    {
+        if (std::all_of(text.begin() + std::ptrdiff_t(begin), text.begin() + std::ptrdiff_t(end),
+                        [](char32_t c) { return c < 0x80; }))
+            return ascii_letter * double(end - begin);
+        double shared = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const Character letter = character(text[i]);
+            if (text[i] >= 0x80)
+                shared += letter_place_cost(text, i, letter);
+            if (!letter.costs) {
+                shared += foreign_letter;
+                continue;
+            }
+            for (std::size_t language = 0; language < language_count; ++language)
+                by_language[language] += (*letter.costs)[language];
         }
-        for (std::size_t language = 0; language < language_count; ++language)
-            word[language] += (*letter.costs)[language];
+        return shared;
     }
-    return shared + *std::min_element(word.begin(), word.end());
+
+    // What the accented words' letters cost in the language that fits them all best.
+    double in_best_language() const
+    {
+        return *std::min_element(by_language.begin(), by_language.end());
+    }
+
+private:
+    ByLanguage by_language{};
+};
+
+// The ordinal signs º and ª after a number or an abbreviation, as in 「nº10」 and 「1ª」.
+bool is_ordinal_sign(const std::u32string &text, std::size_t i)
+{
+    if (text[i] != U'\u00BA' && text[i] != U'\u00AA')
+        return false;
+    const char32_t before = i > 0 ? text[i - 1] : U' ';
+    return in(before, '0', '9') || before == 'n' || before == 'N';
 }
 
 } // namespace
@@ -235,21 +266,26 @@ double mixed_word_cost(const std::u32string &text, std::size_t begin, std::size_
 double letters_cost(const std::u32string &text, double limit)
 {
     double cost = thai_words_cost(text);
-    for (std::size_t i = 0; i < text.size() && cost <= limit;) {
+    WordCosts words;
+    for (std::size_t i = 0; i < text.size() && cost + words.in_best_language() <= limit;) {
         const char32_t c = text[i];
         if ((c >= 0x80 && c < 0xA0) || c == 0xFFFD)
             return impossible;
+        if (is_ordinal_sign(text, i)) {
+            cost += ordinal_sign;
+            ++i;
+            continue;
+        }
         if (!is_letter(c)) {
             cost += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? 9 : 14;
             ++i;
             continue;
         }
         std::size_t end = i;
-        bool mixed = false;
-        for (; end < text.size() && is_letter(text[end]); ++end)
-            mixed = mixed || text[end] >= 0x80;
-        cost += mixed ? mixed_word_cost(text, i, end) : ascii_letter * double(end - i);
+        while (end < text.size() && is_letter(text[end]) && !is_ordinal_sign(text, end))
+            ++end;
+        cost += words.add(text, i, end);
         i = end;
     }
-    return cost;
+    return cost + words.in_best_language();
 }
