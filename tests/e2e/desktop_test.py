@@ -53,7 +53,7 @@ PERMISSION_DENIED = {"C.UTF-8": "Permission denied", "ja_JP.UTF-8": "許可が�
 
 # Where the drag sources stand, right of the program's window at (40, 40).
 # A drag entering the program's window, as its protocol log records it.
-DRAG_ENTER = r"\] wl_data_device[@#]\d+\.enter\("
+DRAG_ENTER = r"wl_data_device[@#]\d+\.enter\("
 
 SOURCES = {"drag-source-text": (620, 30), "drag-source-1": (620, 210), "drag-source-2": (620, 390),
            "drag-source-read-only": (620, 570)}
@@ -88,8 +88,10 @@ def run_drag_source(title, x, y, uris):
             data.set_uris(uris)
 
     area.connect("drag-data-get", give)
-    # The test waits on these lines, so that one drag never starts before the last has ended.
+    # The test waits on these lines: no drag starts before the window is on
+    # the screen, nor before the last has ended.
     log = open(os.environ["PERNORA_DRAG_LOG"], "a", buffering=1)
+    window.connect("map-event", lambda *_: log.write("ready " + title + "\n"))
     area.connect("drag-begin", lambda *_: log.write("begin " + title + "\n"))
     area.connect("drag-end", lambda *_: log.write("end " + title + "\n"))
     window.add(area)
@@ -286,8 +288,10 @@ class WaylandDesk:
             if len(entries) <= offers:
                 return False
             after = self.protocol()[entries[-1].end():]
-            accepted = re.search(r'-> wl_data_offer[@#]\d+\.accept\(\d+, "([^"]*)"\)', after)
-            return accepted and (not accepted.group(1) or re.search(r"wl_data_offer[@#]\d+\.action\([1-9]", after))
+            # A refusal names no type: "" from libwayland 1.21, nil from 1.23.
+            accepted = re.search(r'-> wl_data_offer[@#]\d+\.accept\(\d+, (nil|"[^"]*")\)', after)
+            refused = accepted and accepted.group(1) in ("nil", '""')
+            return accepted and (refused or re.search(r"wl_data_offer[@#]\d+\.action\([1-9]", after))
         wait_for("the program to answer the drag", answered)
 
     def buffers(self):
@@ -472,14 +476,17 @@ def drag_log(session):
 
 def start_sources(session, desk, uri_lists):
     me = [sys.executable, os.path.abspath(__file__), "--source"]
+    # The sources stay off the accessibility bus: GTK's bridge to it waits on
+    # the bus at start, and a source that waits takes no press.
     env = dict(session.env, GDK_BACKEND="x11" if session.platform == "xcb" else "wayland",
-               PERNORA_DRAG_LOG=drag_log(session))
+               PERNORA_DRAG_LOG=drag_log(session), NO_AT_BRIDGE="1")
     open(drag_log(session), "a").close()
     for title, uris in uri_lists.items():
         x, y = SOURCES[title]
         session.start(me + [title, str(x), str(y)] + uris, env=env)
     for title, (x, y) in SOURCES.items():
         desk.window(title)
+        wait_for(title + " to be shown", lambda: "ready " + title in drag_events(session))
         if desk.rect(title)[:2] != (x, y):
             desk.place(title, x, y)
 
