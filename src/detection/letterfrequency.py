@@ -39,18 +39,23 @@ CATALOGS = ["glib20", "gtk30"]
 PLACEHOLDER = re.compile(r"%[-#0 +'I]*[0-9*]*(?:\.[0-9*]+)?(?:hh|h|ll|l|L|q|j|z|t)?[a-zA-Z%]|\{[^}]*\}|_(?=\w)")
 
 
-def letters(language):
-    counts = {}
+def messages(language):
+    """The language's translated messages, their placeholders made spaces, in lower case."""
     for catalog in CATALOGS:
         path = "/usr/share/locale/%s/LC_MESSAGES/%s.mo" % (language, catalog)
         with open(path, "rb") as f:
-            messages = gettext.GNUTranslations(f)._catalog
-        for key, text in messages.items():
-            if not key or not isinstance(text, str):
-                continue
-            for ch in unicodedata.normalize("NFC", PLACEHOLDER.sub(" ", text)).lower():
-                if ch.isalpha() or unicodedata.category(ch).startswith("M"):
-                    counts[ch] = counts.get(ch, 0) + 1
+            catalog_messages = gettext.GNUTranslations(f)._catalog
+        for key, text in catalog_messages.items():
+            if key and isinstance(text, str):
+                yield unicodedata.normalize("NFC", PLACEHOLDER.sub(" ", text)).lower()
+
+
+def letters(language):
+    counts = {}
+    for text in messages(language):
+        for ch in text:
+            if ch.isalpha() or unicodedata.category(ch).startswith("M"):
+                counts[ch] = counts.get(ch, 0) + 1
     return counts
 
 

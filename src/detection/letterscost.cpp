@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +33,23 @@ const LanguageShares language_shares[] = {
 };
 
 constexpr std::size_t language_count = std::size(language_shares);
+
+struct PairShare
+{
+    const char32_t *pair;
+    int per_100000;
+};
+
+struct LanguagePairs
+{
+    const char *code;
+    int word_starts;
+    std::vector<PairShare> pairs;
+};
+
+const LanguagePairs language_pairs[] = {
+#include "letterpairs.inc"
+};
 
 // A letter none of whose text the language writes.
 constexpr double foreign_letter = 17;
@@ -84,6 +104,84 @@ const ByLanguage *letter_cost(char32_t lower)
     const auto found = costs.find(lower);
     return found != costs.end() ? &found->second : nullptr;
 }
+
+// A pair of letters the language's text never showed: 2^3 times less likely
+// than its letter alone. One it showed makes the letter at most 2^0.5 times
+// likelier: the pairs of a rare letter are counted over few words, and a pair
+// counted there often (Latvian 「rķ」) must not outweigh a letter frequent in
+// another language (Spanish or Irish 「í」).
+constexpr float unseen_pair = 3;
+constexpr float most_pair_gain = 0.5f;
+
+// In the languages of the Latin alphabet, what a letter costs by the one
+// before it where either is accented, in bits: 「êt」 and 「ît」 are French,
+// 「ít」 is not. A space stands for a word's start and end; a word's end costs
+// what it is more likely after its last letter than after any. A pair a
+// language's text never showed costs its letter alone and unseen_pair more
+// there; a language without a table of pairs (Cyrillic, Greek, Thai, ...)
+// costs each letter alone.
+class PairCosts
+{
+public:
+    PairCosts()
+    {
+        // Looked up for each accented letter of every reading: short chains.
+        costs.max_load_factor(0.25f);
+        for (const LanguagePairs &source : language_pairs) {
+            const std::size_t language = language_of(source.code);
+            has_pairs[language] = true;
+            std::unordered_map<char32_t, double> letters{{U' ', source.word_starts}};
+            for (const LetterShare &share : language_shares[language].letters)
+                letters.emplace(share.letter, share.per_100000);
+            const double word_end = -std::log2(source.word_starts / 100000.0);
+            for (const PairShare &share : source.pairs) {
+                const char32_t first = share.pair[0], second = share.pair[1];
+                const auto before = letters.find(first);
+                if (before == letters.end())
+                    continue;
+                auto inserted = costs.try_emplace(key(first, second));
+                if (inserted.second)
+                    inserted.first->second.fill(unseen);
+                const double cost = -std::log2(share.per_100000 / before->second);
+                inserted.first->second[language] = float(second == U' ' ? cost - word_end : cost);
+            }
+        }
+    }
+
+    // Adds what second costs after first to each language's cost, where alone it costs alone.
+    void add(char32_t first, char32_t second, const ByLanguage &alone, ByLanguage &cost) const
+    {
+        const auto found = costs.find(key(first, second));
+        const ByLanguage *seen = found != costs.end() ? &found->second : nullptr;
+        for (std::size_t language = 0; language < language_count; ++language) {
+            float paired = alone[language];
+            if (has_pairs[language] && paired < foreign_letter) {
+                paired = seen && (*seen)[language] != unseen ? std::max((*seen)[language], paired - most_pair_gain)
+                                                             : paired + unseen_pair;
+            }
+            cost[language] += paired;
+        }
+    }
+
+private:
+    static constexpr float unseen = -1;
+
+    static std::size_t language_of(std::string_view code)
+    {
+        std::size_t language = 0;
+        while (language_shares[language].code != code)
+            ++language;
+        return language;
+    }
+
+    static std::uint64_t key(char32_t first, char32_t second)
+    {
+        return std::uint64_t(first) << 32 | second;
+    }
+
+    std::array<bool, language_count> has_pairs{};
+    std::unordered_map<std::uint64_t, ByLanguage> costs;
+};
 
 // What the letters of the single-byte code pages are, kept for the first
 // blocks of Unicode (Latin, Greek, Cyrillic, Hebrew, Arabic, Thai), as ICU
@@ -211,44 +309,59 @@ double thai_words_cost(const std::u32string &text)
 }
 
 // What the words of a text with letters above ASCII cost as the letters of
-// each language. A text is in one language, so its accented words are weighed
-// in the one that fits them all best: 「Conjunto estilístico nº 19」 is not
-// Spanish in one word and Czech in the next. Words of ASCII letters alone cost
+// each language, and in the Latin alphabet as the pairs its accented letters
+// stand in. A text is in one language, so its accented words are weighed in
+// the one that fits them all best: 「Upravovaná buňka」 is not Slovak in one
+// word and Lithuanian in the next. Words of ASCII letters alone cost
 // the same in every language, as a text mixes in names and words of others,
 // such as English names of options in French messages.
 class WordCosts
 {
 public:
-    // What the word text[begin, end) costs in any language: its letters if all are ASCII, else
-    // its accented letters' places and the letters no language writes.
+    // Adds the word text[begin, end) to each language's cost, and returns what it costs in any
+    // language: its letters if all are ASCII, else its accented letters' places and the letters
+    // no language writes.
     double add(const std::u32string &text, std::size_t begin, std::size_t end)
     {
         if (std::all_of(text.begin() + std::ptrdiff_t(begin), text.begin() + std::ptrdiff_t(end),
                         [](char32_t c) { return c < 0x80; }))
             return ascii_letter * double(end - begin);
+        static const PairCosts pairs;
+        static const ByLanguage nothing{};
         double shared = 0;
+        char32_t before = U' ';
+        bool accented_before = false;
         for (std::size_t i = begin; i < end; ++i) {
             const Character letter = character(text[i]);
-            if (text[i] >= 0x80)
+            const bool accented = text[i] >= 0x80;
+            if (accented)
                 shared += letter_place_cost(text, i, letter);
             if (!letter.costs) {
                 shared += foreign_letter;
-                continue;
+            } else if (accented || accented_before) {
+                pairs.add(before, letter.lower_case, *letter.costs, by_language);
+            } else {
+                for (std::size_t language = 0; language < language_count; ++language)
+                    by_language[language] += (*letter.costs)[language];
             }
-            for (std::size_t language = 0; language < language_count; ++language)
-                by_language[language] += (*letter.costs)[language];
+            before = letter.lower_case;
+            accented_before = accented;
         }
+        if (accented_before)
+            pairs.add(before, U' ', nothing, by_language);
+        best = *std::min_element(by_language.begin(), by_language.end());
         return shared;
     }
 
     // What the accented words' letters cost in the language that fits them all best.
     double in_best_language() const
     {
-        return *std::min_element(by_language.begin(), by_language.end());
+        return best;
     }
 
 private:
     ByLanguage by_language{};
+    float best = 0;
 };
 
 // The ordinal signs º and ª after a number or an abbreviation, as in 「nº10」 and 「1ª」.
