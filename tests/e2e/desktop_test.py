@@ -52,7 +52,8 @@ SAMPLES = {
 PERMISSION_DENIED = {"C.UTF-8": "Permission denied", "ja_JP.UTF-8": "許可がありません"}
 
 # Where the drag sources stand, right of the program's window at (40, 40).
-# A drag entering the program's window, as its protocol log records it.
+# A drag entering the program's window, as its protocol log records it
+# (libwayland 1.23 writes the queue's name between the time and the event).
 DRAG_ENTER = r"wl_data_device[@#]\d+\.enter\("
 
 SOURCES = {"drag-source-text": (620, 30), "drag-source-1": (620, 210), "drag-source-2": (620, 390),
@@ -288,7 +289,7 @@ class WaylandDesk:
             if len(entries) <= offers:
                 return False
             after = self.protocol()[entries[-1].end():]
-            # A refusal names no type: "" from libwayland 1.21, nil from 1.23.
+            # A refusal names no type: an empty one, or none at all.
             accepted = re.search(r'-> wl_data_offer[@#]\d+\.accept\(\d+, (nil|"[^"]*")\)', after)
             refused = accepted and accepted.group(1) in ("nil", '""')
             return accepted and (refused or re.search(r"wl_data_offer[@#]\d+\.action\([1-9]", after))
