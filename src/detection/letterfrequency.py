@@ -50,11 +50,16 @@ def messages(language):
                 yield unicodedata.normalize("NFC", PLACEHOLDER.sub(" ", text)).lower()
 
 
+def is_letter(ch):
+    """A letter, or a mark that joins one."""
+    return ch.isalpha() or unicodedata.category(ch).startswith("M")
+
+
 def letters(language):
     counts = {}
     for text in messages(language):
         for ch in text:
-            if ch.isalpha() or unicodedata.category(ch).startswith("M"):
+            if is_letter(ch):
                 counts[ch] = counts.get(ch, 0) + 1
     return counts
 

@@ -9,20 +9,14 @@ Per 100,000 letters of the language's text, as letterfrequency.inc counts its
 letters; a space stands for the end of a word. Each language also gives how
 many words begin per 100,000 letters. A pair seen fewer than twice is left out.
 """
-import unicodedata
-
 import letterfrequency
-
-
-def is_letter(ch):
-    return ch.isalpha() or unicodedata.category(ch).startswith("M")
 
 
 def words(language):
     for text in letterfrequency.messages(language):
         word = ""
         for ch in text + " ":
-            if is_letter(ch):
+            if letterfrequency.is_letter(ch):
                 word += ch
             elif word:
                 yield word
