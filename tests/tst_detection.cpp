@@ -249,7 +249,7 @@ void tst_Detection::mends_what_the_detector_misnames_data()
         "\x41\x6b\x74\x75\x61\x6c\x69\x73\x69\x65\x72\x65\x20\x64\x69\x65\x20\xc4\x6e\x64\x65\x72\x75\x6e"
         "\x67\x65\x6e")
                          << "WINDOWS-1252" << QString("Aktualisiere die Änderungen");
-    // Í is likelier in Czech than ê in French; 「Ít」 begins hardly a word in either, 「êt」 many in French.
+    // Í is likelier in Czech than ê in French, but 「Ít」 begins hardly a Czech word and 「êt」 many French ones.
     QTest::newRow("french-named-mac-central-european") << bytes(
         "\xea\x74\x72\x65\x20\x73\x69\x6c\x65\x6e\x63\x69\x65\x75\x78")
                          << "WINDOWS-1252" << QString("être silencieux");

@@ -51,11 +51,11 @@ SAMPLES = {
 # glibc's text for EACCES in each locale the test runs under.
 PERMISSION_DENIED = {"C.UTF-8": "Permission denied", "ja_JP.UTF-8": "許可がありません"}
 
-# Where the drag sources stand, right of the program's window at (40, 40).
 # A drag entering the program's window, as its protocol log records it
 # (libwayland 1.23 writes the queue's name between the time and the event).
 DRAG_ENTER = r"wl_data_device[@#]\d+\.enter\("
 
+# Where the drag sources stand, right of the program's window at (40, 40).
 SOURCES = {"drag-source-text": (620, 30), "drag-source-1": (620, 210), "drag-source-2": (620, 390),
            "drag-source-read-only": (620, 570)}
 
@@ -285,10 +285,11 @@ class WaylandDesk:
         the program has answered it; a drop it accepts also has its action agreed by the compositor.
         Only then does a release mean a drop, or a refusal, rather than a release too soon."""
         def answered():
-            entries = list(re.finditer(DRAG_ENTER, self.protocol()))
+            log = self.protocol()
+            entries = list(re.finditer(DRAG_ENTER, log))
             if len(entries) <= offers:
                 return False
-            after = self.protocol()[entries[-1].end():]
+            after = log[entries[-1].end():]
             # A refusal names no type: an empty one, or none at all.
             accepted = re.search(r'-> wl_data_offer[@#]\d+\.accept\(\d+, (nil|"[^"]*")\)', after)
             refused = accepted and accepted.group(1) in ("nil", '""')
@@ -319,7 +320,7 @@ def click(desk, x, y):
 
 
 def drag_events(session):
-    """What the drag sources have reported so far: "begin TITLE" and "end TITLE" lines."""
+    """What the drag sources have reported so far: "ready TITLE", "begin TITLE" and "end TITLE" lines."""
     with open(drag_log(session), errors="replace") as f:
         return f.read().splitlines()
 
@@ -336,7 +337,7 @@ def drag(desk, source, x, y, native=True):
     program's side of the drag is not in the desk's record."""
     left, top, width, height = desk.rect(source)
     sx, sy = left + width // 2, top + height // 2
-    for attempt in range(3):
+    for _ in range(3):
         seen = len(drag_events(desk.session))
         offers = desk.offers_seen()
         desk.move_to(sx, sy)
