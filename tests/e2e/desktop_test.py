@@ -65,6 +65,9 @@ UNPRIVILEGED_USER = "nobody"
 def run_drag_source(title, x, y, uris):
     """The drag source: a GTK window offering file URIs, or only plain text when its title says so."""
     import gi
+    # Each namespace pinned: an unpinned Gdk loads the newest one installed,
+    # GTK 4's on a machine with GNOME, which GTK 3 cannot then load beside it.
+    gi.require_version("Gdk", "3.0")
     gi.require_version("Gtk", "3.0")
     from gi.repository import Gdk, Gtk
 
@@ -485,7 +488,8 @@ def start_sources(session, desk, uri_lists):
     open(drag_log(session), "a").close()
     for title, uris in uri_lists.items():
         x, y = SOURCES[title]
-        session.start(me + [title, str(x), str(y)] + uris, env=env)
+        # A source that fails says why in the test's own output.
+        session.start(me + [title, str(x), str(y)] + uris, env=env, stderr=None)
     for title, (x, y) in SOURCES.items():
         desk.window(title)
         wait_for(title + " to be shown", lambda: "ready " + title in drag_events(session))

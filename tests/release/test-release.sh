@@ -12,6 +12,8 @@
 #                RELEASE_REUSE=1 reuses it
 # RELEASE_CACHE  the packages downloaded, kept for the next run (build-release/cache)
 # DEBIAN_MIRROR  the archive (that of this machine's apt sources by default)
+# RELEASE_PACKAGES further packages the system gets beside git and make, as a
+#                desktop machine has them (gir1.2-gtk-4.0 on every GNOME one)
 # RELEASE_COMMAND what runs in the checkout there (make test); with
 #                RELEASE_REUSE=1 and RELEASE_COMMAND=bash, a shell in the
 #                system of an earlier run, its checkout moved to this commit
@@ -84,7 +86,7 @@ in_system() {
 }
 
 in_system apt-get update < /dev/null
-in_system apt-get install -y --no-install-recommends git make < /dev/null
+in_system apt-get install -y --no-install-recommends git make ${RELEASE_PACKAGES:-} < /dev/null
 # A checkout of an earlier run keeps its build folders, to build again only what changed.
 if [ "${RELEASE_REUSE:-0}" != 1 ] || [ ! -d "$root$inside/.git" ]; then
     rm -rf "$root$inside"
