@@ -7,11 +7,16 @@ SANITIZE_DIR ?= build-sanitize
 CMAKE_EXTRA_FLAGS ?=
 # Where `make install` puts the program
 PREFIX ?= /usr/local
+# Compilers run at once: one a core, but no more than one a GiB of free memory,
+# so that a laptop with little of it does not swap
+JOBS ?= $(shell cores=$$(nproc); gib=$$(awk '/^MemAvailable:/ { print int($$2 / 1048576) }' /proc/meminfo); \
+	jobs=$$(( gib < cores ? gib : cores )); echo $$(( jobs > 0 ? jobs : 1 )))
 
 # Debian packages the program needs to build and run
 BUILD_PACKAGES := cmake g++ make pkg-config qtbase5-dev libuchardet-dev libicu-dev
-# A Japanese font for the window, unless one of these is there already
-RUN_PACKAGES := fonts-ipafont-gothic|fonts-noto-cjk
+# A Japanese font for the window, unless one of these is there already, and
+# Qt's own words (its menus and buttons) in Japanese
+RUN_PACKAGES := fonts-ipafont-gothic|fonts-noto-cjk qttranslations5-l10n
 # What CPack needs to build the Debian package and derive its dependencies
 DEB_PACKAGES := dpkg-dev file
 # The benchmark: uchardet's command, which it compares with; Python, which the
@@ -40,7 +45,7 @@ DESKTOP_PACKAGES := xvfb xauth openbox xdotool x11-xserver-utils sway xwayland q
 # The file-system test makes and mounts ext4, XFS, exFAT and NTFS, and serves
 # files of its own through FUSE with fusepy
 FILESYSTEM_PACKAGES := e2fsprogs xfsprogs exfatprogs exfat-fuse ntfs-3g fuse3 python3-fusepy
-TEST_PACKAGES := $(BENCH_PACKAGES) $(SANITIZE_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(DESKTOP_PACKAGES) \
+TEST_PACKAGES := $(RUN_PACKAGES) $(BENCH_PACKAGES) $(SANITIZE_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(DESKTOP_PACKAGES) \
 	$(FILESYSTEM_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
@@ -65,17 +70,21 @@ install_missing = @missing=$$(for alternatives in $(foreach p,$(1),'$(p)'); do \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all configure sanitize deps test-deps bench-deps run test test-release fuzz bench deb install clean distclean
+.PHONY: all program configure sanitize deps test-deps bench-deps run test test-release fuzz bench deb install clean distclean
 
 all: configure
-	cmake --build $(BUILD_DIR) --parallel
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
+
+# The program alone, without the tests and benchmarks
+program: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target pernora
 
 configure:
 	$(call configure_in,$(BUILD_DIR),$(CMAKE_SETTINGS))
 
 sanitize:
 	$(call configure_in,$(SANITIZE_DIR),$(SANITIZE_SETTINGS))
-	cmake --build $(SANITIZE_DIR) --parallel
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(RUN_PACKAGES))
@@ -90,7 +99,7 @@ bench-deps:
 
 # The targets that set the machine up build only once it is ready.
 run: deps
-	@$(MAKE) --no-print-directory all
+	@$(MAKE) --no-print-directory program
 	./$(BUILD_DIR)/pernora
 
 # The whole suite, then the unit tests and the fuzz corpus again under the sanitizers.
@@ -102,10 +111,12 @@ test: test-deps
 # The same `make test` on a fresh Debian of release SUITE (bookworm, trixie, forky),
 # made by debootstrap in build-release/SUITE: tests/release/test-release.sh tells more.
 SUITE ?= trixie
+# Further packages that fresh system gets, as a desktop machine has them
+RELEASE_PACKAGES ?=
 
 test-release:
 	$(call install_missing,debootstrap)
-	$(SUDO) tests/release/test-release.sh $(SUITE)
+	$(SUDO) env RELEASE_PACKAGES='$(RELEASE_PACKAGES)' tests/release/test-release.sh $(SUITE)
 
 # Seconds each fuzz run takes, and which runs: every family of the decoder table,
 # the path text, the check for Japanese text and the rule for Unicode before the
@@ -130,7 +141,7 @@ BENCH_DECODE_MIB ?= 256
 
 bench: bench-deps
 	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) --parallel --target bench_convert bench_decoders bench_detection bench_longname
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target bench_convert bench_decoders bench_detection bench_longname
 	bench/encoding_rs/build.sh $(BUILD_DIR)
 	mkdir -p $(BENCH_DIR)
 	BENCH_DECODE_MIB=$(BENCH_DECODE_MIB) bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
