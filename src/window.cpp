@@ -4,14 +4,18 @@
 #include "pathtext.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -30,9 +34,21 @@ static void make_display_only(QTextEdit *area)
     area->viewport()->setAcceptDrops(false);
 }
 
+// The window speaks Japanese whatever the locale, so the words Qt itself puts
+// in it (the text areas' menus, the boxes' buttons) do too, where the system
+// has Qt's Japanese translation; without it they stay English.
+static void speak_qt_in_japanese(QObject *owner)
+{
+    auto *qt_words = new QTranslator(owner);
+    if (qt_words->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt_words);
+}
+
 ConverterApp::ConverterApp(QWidget *parent)
     : QWidget(parent)
 {
+    speak_qt_in_japanese(this);
     setWindowTitle(QStringLiteral("ペルノラ"));
     setFixedSize(500, 350);
     setAcceptDrops(true);

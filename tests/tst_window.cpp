@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -87,6 +88,8 @@ private slots:
     void log_view_follows_the_end_unless_scrolled_away_data();
     void log_view_follows_the_end_unless_scrolled_away();
     void text_areas_keep_no_undo_history();
+    void text_area_menus_are_in_japanese_data();
+    void text_area_menus_are_in_japanese();
     void shown_names_survive_later_drops_data();
     void shown_names_survive_later_drops();
     void each_name_is_one_line_data();
@@ -309,6 +312,27 @@ void tst_Window::text_areas_keep_no_undo_history()
         QVERIFY(!area->isUndoRedoEnabled());
         QCOMPARE(area->document()->availableUndoSteps(), 0);
     }
+}
+
+void tst_Window::text_area_menus_are_in_japanese_data()
+{
+    QTest::addColumn<QString>("area");
+    QTest::newRow("list") << "paths_box";
+    QTest::newRow("log") << "log_box";
+}
+
+// The tests run under C.UTF-8: Qt's words must be Japanese whatever the locale.
+void tst_Window::text_area_menus_are_in_japanese()
+{
+    QFETCH(QString, area);
+    ConverterApp window;
+    const std::unique_ptr<QMenu> menu(window.findChild<QTextEdit *>(area)->createStandardContextMenu());
+    QStringList words;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            words << action->text().section(QLatin1Char('\t'), 0, 0);
+    }
+    QCOMPARE(words, QStringList({"コピー(&C)", "すべてを選択"}));
 }
 
 void tst_Window::shown_names_survive_later_drops_data()
