@@ -64,6 +64,14 @@ void append_character(QString &shown, char32_t c)
     }
 }
 
+void append_text(QString &shown, std::string_view utf8)
+{
+    for (Utf8Character c{}; !utf8.empty(); utf8.remove_prefix(c.length)) {
+        c = first_utf8_character(utf8);
+        append_character(shown, c.value);
+    }
+}
+
 // bytes in the encoding `from` as the encoding `to`, through glibc's iconv;
 // nothing where they are no text of `from` or `to` cannot hold it.
 std::optional<std::string> converted(std::string_view bytes, const char *from, const char *to)
@@ -100,66 +108,124 @@ constexpr NameEncoding name_encodings[] = {
     {"EUC-JP", "EUC-JP", "EUC-JP-MS"},
 };
 
-struct Reading
+// The characters of bytes that read in the encoding, each as itself, and
+// after it "\{HHHH}", its bytes, where the name writes it in another of the
+// codes the encoding has for it than the one it is written back in: code page
+// 932 holds ∵ in JIS row 2 (81 E6) and IBM's block (FA 5B), and 髙 in IBM's
+// block (FB FC) and NEC's copy of it (EE E0), and every shown text must stand
+// for one name. Nothing where a byte is no character of the encoding.
+std::optional<QString> shown_reading(std::string_view bytes, const NameEncoding &encoding)
 {
-    const NameEncoding *encoding;
-    std::string utf8;
-};
+    const std::optional<std::string> utf8 = converted(bytes, encoding.iconv_name, "UTF-8");
+    if (!utf8)
+        return std::nullopt;
+    QString shown;
+    // The common case, where every character is in the code it is written back in.
+    if (converted(*utf8, "UTF-8", encoding.iconv_name) == std::string(bytes)) {
+        append_text(shown, *utf8);
+        return shown;
+    }
+    std::string_view text = *utf8;
+    for (Utf8Character c{}; !text.empty(); text.remove_prefix(c.length)) {
+        c = first_utf8_character(text);
+        const std::string character(text.substr(0, c.length));
+        // The character's own bytes: the shortest start of the rest that reads as it alone.
+        std::size_t length = 1;
+        while (length <= bytes.size() && converted(bytes.substr(0, length), encoding.iconv_name, "UTF-8") != character)
+            ++length;
+        if (length > bytes.size())
+            return std::nullopt;
+        append_character(shown, c.value);
+        const std::string_view code = bytes.substr(0, length);
+        if (converted(character, "UTF-8", encoding.iconv_name) != std::string(code)) {
+            shown += QLatin1String("\\{");
+            for (const char byte : code)
+                shown += QStringLiteral("%1").arg(uint(static_cast<unsigned char>(byte)), 2, 16, QLatin1Char('0')).toUpper();
+            shown += QLatin1Char('}');
+        }
+        bytes.remove_prefix(length);
+    }
+    return shown;
+}
 
-// What bytes read as in the Japanese encoding the Japanese text check finds in
-// them, if that reading spells exactly these bytes again: code page 932 gives
-// NEC's and IBM's copies of the same mark the same character, and a reading
-// must stand for one name only.
-std::optional<Reading> japanese_reading(std::string_view bytes)
+// Bytes that read as Japanese text in Shift_JIS or EUC-JP, behind the mark of
+// the encoding, "\[Shift_JIS]" or "\[EUC-JP]", which reaches to the end of the name.
+bool append_japanese(QString &shown, std::string_view bytes)
 {
     const char *detected = japanese_encoding(bytes);
     for (const NameEncoding &encoding : name_encodings) {
         if (detected == nullptr || std::string_view(detected) != encoding.detected)
             continue;
-        std::optional<std::string> utf8 = converted(bytes, encoding.iconv_name, "UTF-8");
-        if (utf8 && converted(*utf8, "UTF-8", encoding.iconv_name) == std::string(bytes))
-            return Reading{&encoding, std::move(*utf8)};
+        if (const std::optional<QString> reading = shown_reading(bytes, encoding)) {
+            shown += QLatin1String("\\[") + QLatin1String(encoding.shown) + QLatin1Char(']') + *reading;
+            return true;
+        }
     }
-    return std::nullopt;
+    return false;
 }
 
-void append_text(QString &shown, std::string_view utf8)
+void append_bytes(QString &shown, std::string_view bytes)
 {
-    for (Utf8Character c{}; !utf8.empty(); utf8.remove_prefix(c.length)) {
-        c = first_utf8_character(utf8);
-        append_character(shown, c.value);
-    }
-}
-
-// A name that is not UTF-8 is in some other encoding, where byte runs that
-// happen to be valid UTF-8 mean nothing. Where it reads as Japanese text in
-// Shift_JIS or EUC-JP, it shows as that text behind a mark of the encoding,
-// "\[Shift_JIS]" or "\[EUC-JP]", which reaches to the end of the name; a
-// copy's prefix stays before the mark, as itself. Otherwise all its bytes
-// above ASCII are shown as \xHH.
-void append_component(QString &shown, std::string_view component)
-{
-    if (is_valid_utf8(component)) {
-        append_text(shown, component);
-        return;
-    }
-    // A copy's prefix is UTF-8 whatever the rest of its name is.
-    const bool copy = component.substr(0, copy_prefix.size()) == copy_prefix;
-    const std::string_view own = copy ? component.substr(copy_prefix.size()) : component;
-    if (const std::optional<Reading> reading = japanese_reading(own)) {
-        if (copy)
-            append_text(shown, copy_prefix);
-        shown += QLatin1String("\\[") + QLatin1String(reading->encoding->shown) + QLatin1Char(']');
-        append_text(shown, reading->utf8);
-        return;
-    }
-    for (const char byte : component) {
+    for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         if (b < 0x80)
             append_character(shown, b);
         else
             append_escape(shown, "\\x", b, 2);
     }
+}
+
+// How much of the start of a name is UTF-8 written before a Japanese rest, as
+// where a name in Shift_JIS was given a word in front: the longest valid start
+// that ends in a character of three bytes or more, which Shift_JIS and EUC-JP
+// spell by chance far more rarely than a letter of two; 0 where there is none.
+std::size_t utf8_start(std::string_view name)
+{
+    std::size_t end = 0;
+    std::size_t wide_end = 0;
+    for (Utf8Character c = first_utf8_character(name); c.length != 0;
+         c = first_utf8_character(name.substr(end))) {
+        end += c.length;
+        if (c.length >= 3)
+            wide_end = end;
+    }
+    return wide_end;
+}
+
+// A start in UTF-8 as text, and the ASCII after it, then a rest that reads as
+// Japanese text behind its mark: the mark stands where the other encoding begins.
+bool append_utf8_then_japanese(QString &shown, std::string_view name)
+{
+    std::size_t mark = utf8_start(name);
+    if (mark == 0)
+        return false;
+    while (mark < name.size() && static_cast<unsigned char>(name[mark]) < 0x80)
+        ++mark;
+    QString rest;
+    if (!append_japanese(rest, name.substr(mark)))
+        return false;
+    append_text(shown, name.substr(0, mark));
+    shown += rest;
+    return true;
+}
+
+// A name that is not UTF-8 is in some other encoding, where byte runs that
+// happen to be valid UTF-8 mean nothing, but for a copy's prefix, which is
+// UTF-8 whatever the rest of its name is, and a start in UTF-8 before a rest
+// that reads as Japanese text. Where no part reads as Japanese text, all the
+// bytes above ASCII after a copy's prefix are shown as \xHH.
+void append_component(QString &shown, std::string_view component)
+{
+    if (is_valid_utf8(component)) {
+        append_text(shown, component);
+        return;
+    }
+    if (component.substr(0, copy_prefix.size()) == copy_prefix) {
+        append_text(shown, copy_prefix);
+        component.remove_prefix(copy_prefix.size());
+    }
+    if (!append_utf8_then_japanese(shown, component) && !append_japanese(shown, component))
+        append_bytes(shown, component);
 }
 
 } // namespace

@@ -141,10 +141,23 @@ void tst_PathText::display_reads_japanese_names_data()
                                     << QString("/tmp/変換後-\\[EUC-JP]報告書.txt");
     QTest::newRow("control-character-inside") << QByteArray("/tmp/\x83\x81\x83\x82\t\x1B.txt")
                                               << QString("/tmp/\\[Shift_JIS]メモ\\t\\x1B.txt");
-    // Code page 932 holds ∵ twice, in JIS row 2 (81 E6) and in IBM's block
-    // (FA 5B): the reading would stand for two names, so the bytes show.
+    // Code page 932 holds ∵ in JIS row 2 (81 E6) and in IBM's block (FA 5B),
+    // and 髙 in IBM's block (FB FC) and in NEC's copy of it (EE E0): a
+    // character in the code it is not written back in is followed by its bytes.
     QTest::newRow("mark-with-two-codes") << QByteArray("/tmp/\x83\x81\x83\x82\xFA\x5B.txt")
-                                         << QString("/tmp/\\x83\\x81\\x83\\x82\\xFA[.txt");
+                                         << QString("/tmp/\\[Shift_JIS]メモ∵\\{FA5B}.txt");
+    QTest::newRow("nec-takahashi") << QByteArray("/tmp/\x87\x40\xEE\xE0\x8B\xB4.txt")
+                                   << QString("/tmp/\\[Shift_JIS]①髙\\{EEE0}橋.txt");
+    QTest::newRow("ibm-takahashi") << QByteArray("/tmp/\x87\x40\xFB\xFC\x8B\xB4.txt")
+                                   << QString("/tmp/\\[Shift_JIS]①髙橋.txt");
+    QTest::newRow("copy-of-nec-takahashi") << QByteArray("/tmp/変換後-\x87\x40\xEE\xE0\x8B\xB4.txt")
+                                           << QString("/tmp/変換後-\\[Shift_JIS]①髙\\{EEE0}橋.txt");
+    // Neither Shift_JIS nor EUC-JP: only the bytes after the copy's prefix show as escapes.
+    QTest::newRow("copy-of-latin-1") << QByteArray("/tmp/変換後-r\xE9sum\xE9.txt")
+                                     << QString("/tmp/変換後-r\\xE9sum\\xE9.txt");
+    // 取引先 in UTF-8 before 一覧.csv in Shift_JIS, as a copy of it.
+    QTest::newRow("utf-8-start-shift_jis-rest") << QByteArray("/tmp/変換後-取引先_\x88\xEA\x97\x97.csv")
+                                                << QString("/tmp/変換後-取引先_\\[Shift_JIS]一覧.csv");
 }
 
 void tst_PathText::display_reads_japanese_names()

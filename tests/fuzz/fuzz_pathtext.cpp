@@ -3,7 +3,8 @@
 // both as a URL's own text and as a file name put into a file URL.
 //
 // Checked: a path refused as too long for any file before its URL is parsed
-// is so as the URL gives it; normalising is idempotent and gives an absolute path without empty,
+// is so as the URL gives it; one refused as no file's place is relative or
+// names another file than it spells; normalising is idempotent and gives an absolute path without empty,
 // "." or ".." components; a file name survives the URL whole; the shown form
 // is one line, holds nothing the text area treats specially, and reads back
 // to exactly the path's bytes, names read as Japanese text included.
@@ -70,11 +71,22 @@ std::string encoded(const std::string &utf8, const QByteArray &mark)
     return out;
 }
 
-// The bytes a shown name stands for, read as its escapes are documented; a
-// mark "\[ENCODING]" means the rest of the name is text in that encoding.
-std::string unescaped_name(const QByteArray &text)
+// Where the last character of UTF-8 text begins.
+std::size_t last_character(const std::string &utf8)
 {
-    std::string bytes;
+    std::size_t start = utf8.size();
+    while (start > 0 && (static_cast<unsigned char>(utf8[--start]) & 0xC0) == 0x80) {
+    }
+    return start;
+}
+
+// The bytes a shown name stands for, read as its escapes are documented; a
+// mark "\[ENCODING]" means the rest of the name is text in that encoding, in
+// which "\{HHHH}" after a character gives the bytes it is written in instead.
+std::string unescaped_name(const QByteArray &text, const QByteArray &mark = {})
+{
+    std::string bytes;   // the text, in UTF-8 after a mark
+    std::string written; // after a mark, what the text before bytes stands for
     for (int i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
             bytes += text[i];
@@ -83,10 +95,20 @@ std::string unescaped_name(const QByteArray &text)
         const char kind = ++i < text.size() ? text[i] : '\0';
         if (kind == '[') {
             const int close = text.indexOf(']', i);
-            if (close < 0)
+            if (close < 0 || !mark.isEmpty())
                 return {};
-            const std::string reading = unescaped_name(text.mid(close + 1));
-            return bytes + encoded(reading, text.mid(i + 1, close - i - 1));
+            return bytes + unescaped_name(text.mid(close + 1), text.mid(i + 1, close - i - 1));
+        }
+        if (kind == '{') {
+            const int close = text.indexOf('}', i);
+            const std::size_t character = last_character(bytes);
+            if (close < 0 || mark.isEmpty() || character == bytes.size())
+                return {};
+            written += encoded(bytes.substr(0, character), mark)
+                + QByteArray::fromHex(text.mid(i + 1, close - i - 1)).toStdString();
+            bytes.clear();
+            i = close;
+            continue;
         }
         const int digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
         if (digits == 0) {
@@ -103,7 +125,7 @@ std::string unescaped_name(const QByteArray &text)
         else
             bytes += QString::fromUcs4(&value, 1).toUtf8().toStdString();
     }
-    return bytes;
+    return mark.isEmpty() ? bytes : written + encoded(bytes, mark);
 }
 
 // The bytes a shown path stands for: its names, each read back, between "/".
@@ -153,6 +175,14 @@ void check_dropped(const QByteArray &entry)
 {
     const DroppedPath dropped = dropped_path(entry);
     const std::string whole = local_path_bytes(QUrl::fromEncoded(entry));
+    if (dropped.no_place) {
+        // Only a relative path, or a "/" or a NUL that no name holds, is no file's place.
+        const QString spelt = QUrl::fromEncoded(entry).path(QUrl::FullyEncoded);
+        if (whole.empty() || (whole[0] == '/' && whole.find('\0') == std::string::npos
+                              && !spelt.contains(QLatin1String("%2F"), Qt::CaseInsensitive)))
+            fail("a place a file can have is refused", whole);
+        return;
+    }
     if (!dropped.too_long) {
         if (dropped.path != whole)
             fail("the dropped entry does not give its URL's path", whole);
