@@ -80,6 +80,26 @@ std::optional<std::size_t> file_url_path_start(std::string_view url)
     return url.substr(5, 2) == "//" ? std::min(url.find_first_of("/?#", 7), url.size()) : 5;
 }
 
+// Whether the local path of a file URL, as the URL spells it, is no file's
+// place: relative (resolved, it would name a file of whatever folder the
+// program runs in), or with a "/" or a NUL inside a name, which no name holds.
+bool spells_no_place(const QUrl &url)
+{
+    const QString path = url.path(QUrl::FullyEncoded);
+    return !path.startsWith(QLatin1Char('/')) || path.contains(QLatin1String("%2F"), Qt::CaseInsensitive)
+        || path.contains(QLatin1String("%00"));
+}
+
+DroppedPath local_place(const QUrl &url)
+{
+    DroppedPath place{local_path_bytes(url)};
+    if (!place.path.empty() && spells_no_place(url)) {
+        place.path.clear();
+        place.no_place = true;
+    }
+    return place;
+}
+
 } // namespace
 
 DroppedPath dropped_path(const QByteArray &entry)
@@ -87,7 +107,7 @@ DroppedPath dropped_path(const QByteArray &entry)
     const std::string_view url(entry.constData(), std::size_t(entry.size()));
     const std::optional<std::size_t> start = file_url_path_start(url);
     if (!start || !spells_too_long_a_path(url.substr(*start)))
-        return {local_path_bytes(QUrl::fromEncoded(entry))};
+        return local_place(QUrl::fromEncoded(entry));
     // Only the scheme and the host are read as a URL, to tell whose file it names.
     if (local_path_bytes(QUrl::fromEncoded(entry.left(int(*start)) + '/')).empty())
         return {};

@@ -17,12 +17,15 @@ std::string local_path_bytes(const QUrl &url);
 // it), read as local_path_bytes reads a URL. A local path too long for any
 // file to have it, its folder part PATH_MAX bytes or longer or a component
 // longer than NAME_MAX, is found so before the entry is parsed as a URL, which
-// costs time and memory in proportion to its length.
+// costs time and memory in proportion to its length. A file URL whose path
+// is relative, or spells a "/" or a NUL inside a name as "%2F" or "%00", can
+// be no file's place: read as a path, it would name another file than it spells.
 struct DroppedPath
 {
     std::string path;        // the local path's bytes; empty where the entry names no local file
     bool too_long = false;   // no file can have the path; path holds its first 1,024 bytes at most
     bool cut = false;        // path holds only the first bytes of the entry's path
+    bool no_place = false;   // a local file URL that can be no file's place; path is empty
 };
 DroppedPath dropped_path(const QByteArray &entry);
 

@@ -143,8 +143,11 @@ static QList<QByteArray> copied_files(const QMimeData *copied)
         return {};
     if (copied->hasUrls())
         return url_list_entries(copied->data(QStringLiteral("text/uri-list")));
-    // The first line says whether the files were copied or cut, which is all the same here.
-    return url_list_entries(copied->data(QStringLiteral("x-special/gnome-copied-files")), 1);
+    // The first line says whether the files were copied or cut, which is all
+    // the same here; a list without it starts with its first file.
+    const QByteArray list = copied->data(QStringLiteral("x-special/gnome-copied-files"));
+    const QByteArray first = list.left(list.indexOf('\n')).trimmed();
+    return url_list_entries(list, first == "copy" || first == "cut" ? 1 : 0);
 }
 
 void ConverterApp::paste_files()
@@ -162,6 +165,10 @@ void ConverterApp::add_files(const QList<QByteArray> &entries)
         if (local.too_long) {
             lines << QStringLiteral("スキップ（名前が長すぎます）: ") + display_path(local.path)
                          + (local.cut ? QStringLiteral("…") : QString());
+            continue;
+        }
+        if (local.no_place) {
+            lines << QStringLiteral("スキップ（ファイルの場所として読めません）: ") + display_path(entry.toStdString());
             continue;
         }
         if (local.path.empty())

@@ -98,6 +98,8 @@ private slots:
     void a_name_with_no_break_for_pages_stays_on_one_log_line();
     void paths_too_long_to_open_are_refused_data();
     void paths_too_long_to_open_are_refused();
+    void urls_that_spell_no_place_are_refused_data();
+    void urls_that_spell_no_place_are_refused();
     void names_the_file_manager_replaced_are_found_data();
     void names_the_file_manager_replaced_are_found();
     void screen_readers_tell_the_areas_apart_data();
@@ -503,6 +505,40 @@ void tst_Window::paths_too_long_to_open_are_refused()
     QCOMPARE(raw_text(window, "log_box"), logged.join('\n'));
 }
 
+void tst_Window::urls_that_spell_no_place_are_refused_data()
+{
+    QTest::addColumn<QByteArray>("list");   // the text/uri-list
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("logged");
+
+    const QString refused = "スキップ（ファイルの場所として読めません）: ";
+    // Resolved, it would be a file of the folder the program was started in.
+    QTest::newRow("relative") << QByteArray("file:tmp/a/p.txt") << QStringList{} << QStringList{refused + "file:tmp/a/p.txt"};
+    // No name holds a "/" or a NUL: decoded, they would name another file.
+    QTest::newRow("slash-inside-a-name") << QByteArray("file:///tmp/d/x2%2Fy") << QStringList{}
+                                         << QStringList{refused + "file:///tmp/d/x2%2Fy"};
+    QTest::newRow("slash-in-small-letters") << QByteArray("file:///tmp/d/x2%2fy") << QStringList{}
+                                            << QStringList{refused + "file:///tmp/d/x2%2fy"};
+    QTest::newRow("nul-inside-a-name") << QByteArray("file:///tmp/a%00b") << QStringList{}
+                                       << QStringList{refused + "file:///tmp/a%00b"};
+    QTest::newRow("beside-a-place") << QByteArray("file:///tmp/ok.txt\r\nfile:p.txt\r\n") << QStringList{"/tmp/ok.txt"}
+                                    << QStringList{"ドロップ: /tmp/ok.txt", refused + "file:p.txt"};
+    QTest::newRow("percent-spelt-as-itself") << QByteArray("file:///tmp/a%252Fb") << QStringList{"/tmp/a%2Fb"}
+                                             << QStringList{"ドロップ: /tmp/a%2Fb"};
+}
+
+void tst_Window::urls_that_spell_no_place_are_refused()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, logged);
+
+    ConverterApp window;
+    drop_uri_list(&window, list);
+    QCOMPARE(raw_text(window, "paths_box"), listed.join('\n'));
+    QCOMPARE(raw_text(window, "log_box"), logged.join('\n'));
+}
+
 void tst_Window::names_the_file_manager_replaced_are_found_data()
 {
     QTest::addColumn<QByteArrayList>("files");   // made in the test folder
@@ -605,6 +641,9 @@ void tst_Window::pasted_files_are_taken_as_dropped_data()
                                 << QStringList{"a.txt", "a.txt"};
     QTest::newRow("gnome-cut-shift_jis-name") << "x-special/gnome-copied-files"
                                               << QByteArray("cut\n{dir}/%95%F1.txt\n") << QStringList{"\\[Shift_JIS]報.txt"};
+    // Without its first line, the list's first file is not lost.
+    QTest::newRow("gnome-without-copy-or-cut") << "x-special/gnome-copied-files" << QByteArray("{dir}/a.txt\n{dir}/b.txt")
+                                               << QStringList{"a.txt", "b.txt"};
     QTest::newRow("plain-text") << "text/plain" << QByteArray("{dir}/a.txt") << QStringList{};
 }
 
