@@ -82,12 +82,12 @@ std::optional<std::size_t> file_url_path_start(std::string_view url)
 
 // Whether the local path of a file URL, as the URL spells it, is no file's
 // place: relative (resolved, it would name a file of whatever folder the
-// program runs in), or with a "/" or a NUL inside a name, which no name holds.
+// program runs in), or with a "/" inside a name, which no name holds
+// (decoded, it would part the name in two).
 bool spells_no_place(const QUrl &url)
 {
     const QString path = url.path(QUrl::FullyEncoded);
-    return !path.startsWith(QLatin1Char('/')) || path.contains(QLatin1String("%2F"), Qt::CaseInsensitive)
-        || path.contains(QLatin1String("%00"));
+    return !path.startsWith(QLatin1Char('/')) || path.contains(QLatin1String("%2F"), Qt::CaseInsensitive);
 }
 
 DroppedPath local_place(const QUrl &url)

@@ -18,8 +18,8 @@ std::string local_path_bytes(const QUrl &url);
 // file to have it, its folder part PATH_MAX bytes or longer or a component
 // longer than NAME_MAX, is found so before the entry is parsed as a URL, which
 // costs time and memory in proportion to its length. A file URL whose path
-// is relative, or spells a "/" or a NUL inside a name as "%2F" or "%00", can
-// be no file's place: read as a path, it would name another file than it spells.
+// is relative, or spells a "/" inside a name as "%2F", can be no file's
+// place: read as a path, it would name another file than it spells.
 struct DroppedPath
 {
     std::string path;        // the local path's bytes; empty where the entry names no local file

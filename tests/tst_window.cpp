@@ -514,13 +514,11 @@ void tst_Window::urls_that_spell_no_place_are_refused_data()
     const QString refused = "スキップ（ファイルの場所として読めません）: ";
     // Resolved, it would be a file of the folder the program was started in.
     QTest::newRow("relative") << QByteArray("file:tmp/a/p.txt") << QStringList{} << QStringList{refused + "file:tmp/a/p.txt"};
-    // No name holds a "/" or a NUL: decoded, they would name another file.
+    // No name holds a "/": decoded, it would name another file.
     QTest::newRow("slash-inside-a-name") << QByteArray("file:///tmp/d/x2%2Fy") << QStringList{}
                                          << QStringList{refused + "file:///tmp/d/x2%2Fy"};
     QTest::newRow("slash-in-small-letters") << QByteArray("file:///tmp/d/x2%2fy") << QStringList{}
                                             << QStringList{refused + "file:///tmp/d/x2%2fy"};
-    QTest::newRow("nul-inside-a-name") << QByteArray("file:///tmp/a%00b") << QStringList{}
-                                       << QStringList{refused + "file:///tmp/a%00b"};
     QTest::newRow("beside-a-place") << QByteArray("file:///tmp/ok.txt\r\nfile:p.txt\r\n") << QStringList{"/tmp/ok.txt"}
                                     << QStringList{"ドロップ: /tmp/ok.txt", refused + "file:p.txt"};
     QTest::newRow("percent-spelt-as-itself") << QByteArray("file:///tmp/a%252Fb") << QStringList{"/tmp/a%2Fb"}

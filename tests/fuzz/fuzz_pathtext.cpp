@@ -176,10 +176,9 @@ void check_dropped(const QByteArray &entry)
     const DroppedPath dropped = dropped_path(entry);
     const std::string whole = local_path_bytes(QUrl::fromEncoded(entry));
     if (dropped.no_place) {
-        // Only a relative path, or a "/" or a NUL that no name holds, is no file's place.
+        // Only a relative path, or a "/" inside a name, is no file's place.
         const QString spelt = QUrl::fromEncoded(entry).path(QUrl::FullyEncoded);
-        if (whole.empty() || (whole[0] == '/' && whole.find('\0') == std::string::npos
-                              && !spelt.contains(QLatin1String("%2F"), Qt::CaseInsensitive)))
+        if (whole.empty() || (whole[0] == '/' && !spelt.contains(QLatin1String("%2F"), Qt::CaseInsensitive)))
             fail("a place a file can have is refused", whole);
         return;
     }
