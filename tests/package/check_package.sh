@@ -41,7 +41,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check '[ "$(field Section)" = utils ]' "section utils"
 check '[[ $(field Depends) == *libqt5widgets5* && $(field Depends) == *libuchardet0* && $(field Depends) == *libicu* ]]' \
       "dependencies from dpkg-shlibdeps: $(field Depends)"
-check '[ "$(field Recommends)" = "fonts-noto-cjk | fonts-ipafont-gothic" ]' "a Japanese font recommended"
+check '[ "$(field Recommends)" = "fonts-noto-cjk | fonts-ipafont-gothic, qttranslations5-l10n" ]' \
+      "a Japanese font and Qt's translations recommended"
 check '[ "$(field Suggests)" = qtwayland5 ]' "qtwayland5 suggested"
 check '[ -n "$(field Maintainer)" ] && [ "$(field Description | wc -l)" -gt 3 ]' "a maintainer and a long description"
 
