@@ -32,6 +32,8 @@ BENCH_PEER_PACKAGES := cargo librust-encoding-rs-dev nkf
 # dictionaries and the message catalogs of these packages
 BENCH_TEXT_PACKAGES := skkdic skkdic-extra iso-codes shared-mime-info libgtk-3-common libglib2.0-data libc-l10n \
 	xkb-data at-spi2-common libpam-runtime libgdk-pixbuf2.0-common xdg-user-dirs
+# The sources of the generated tables of src/detection, whose headers name their versions
+TABLE_PACKAGES := kanjidic libglib2.0-data libgtk-3-common
 # clang and its runtimes build the sanitizer and fuzzing build
 SANITIZE_PACKAGES := clang libclang-rt-dev
 # lintian, appstream, man-db and desktop-file-utils check the package and its files
@@ -46,7 +48,7 @@ DESKTOP_PACKAGES := xvfb xauth openbox xdotool x11-xserver-utils sway xwayland q
 # files of its own through FUSE with fusepy
 FILESYSTEM_PACKAGES := e2fsprogs xfsprogs exfatprogs exfat-fuse ntfs-3g fuse3 python3-fusepy
 TEST_PACKAGES := $(RUN_PACKAGES) $(BENCH_PACKAGES) $(SANITIZE_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(DESKTOP_PACKAGES) \
-	$(FILESYSTEM_PACKAGES)
+	$(FILESYSTEM_PACKAGES) $(TABLE_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
@@ -70,7 +72,8 @@ install_missing = @missing=$$(for alternatives in $(foreach p,$(1),'$(p)'); do \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all program configure sanitize deps test-deps bench-deps run test test-release fuzz bench deb install clean distclean
+.PHONY: all program configure sanitize deps test-deps bench-deps run test test-release fuzz bench check-tables deb install \
+	clean distclean
 
 all: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -145,6 +148,13 @@ bench: bench-deps
 	bench/encoding_rs/build.sh $(BUILD_DIR)
 	mkdir -p $(BENCH_DIR)
 	BENCH_DECODE_MIB=$(BENCH_DECODE_MIB) bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
+
+# Writes every generated table again from its sources and fails where one differs;
+# a table whose sources here are other versions than its header names is not
+# checked, and the versions it needs are said.
+check-tables:
+	$(call install_missing,python3 $(TABLE_PACKAGES))
+	/usr/bin/python3 src/detection/check_tables.py || [ $$? -eq 77 ]
 
 # The Debian package, built by CPack into the build folder
 deb:

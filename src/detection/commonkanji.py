@@ -9,6 +9,8 @@ licence, CC BY-SA 3.0).
 """
 import re
 
+from tablesources import sources_line
+
 KANJIDIC = "/usr/share/edict/kanjidic"
 
 
@@ -23,6 +25,7 @@ def main():
                 common.append(fields[0])
     common.sort()
     print("// Written by commonkanji.py from KANJIDIC (EDRDG, CC BY-SA 3.0); do not edit.")
+    print(sources_line(["kanjidic"]))
     print("// The %d Jōyō and jinmeiyō kanji in code point order, forty to a line." % len(common))
     for start in range(0, len(common), 40):
         print('u8"%s"' % "".join(common[start:start + 40]))

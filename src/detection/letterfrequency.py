@@ -15,6 +15,8 @@ import gettext
 import re
 import unicodedata
 
+from tablesources import sources_line
+
 # The languages whose letters the single-byte code pages of this program write,
 # with the writing each is in.
 LANGUAGES = [
@@ -36,6 +38,8 @@ LANGUAGES = [
     "th", "he", "ar",
 ]
 CATALOGS = ["glib20", "gtk30"]
+# The packages those catalogs come from
+CATALOG_PACKAGES = ["libglib2.0-data", "libgtk-3-common"]
 PLACEHOLDER = re.compile(r"%[-#0 +'I]*[0-9*]*(?:\.[0-9*]+)?(?:hh|h|ll|l|L|q|j|z|t)?[a-zA-Z%]|\{[^}]*\}|_(?=\w)")
 
 
@@ -79,6 +83,7 @@ def own_letters(counts):
 
 def main():
     print("// Written by letterfrequency.py from the translations of GLib and GTK 3; do not edit.")
+    print(sources_line(CATALOG_PACKAGES))
     print("// Each language: its code, then its letters, most frequent first, each with how many")
     print("// of 100,000 letters of its text it is.")
     for language in LANGUAGES:

@@ -10,6 +10,7 @@ letters; a space stands for the end of a word. Each language also gives how
 many words begin per 100,000 letters. A pair seen fewer than twice is left out.
 """
 import letterfrequency
+from tablesources import sources_line
 
 
 def words(language):
@@ -25,6 +26,7 @@ def words(language):
 
 def main():
     print("// Written by letterpairs.py from the translations of GLib and GTK 3; do not edit.")
+    print(sources_line(letterfrequency.CATALOG_PACKAGES))
     print("// Each language in the Latin alphabet: its code, how many words begin in 100,000 of its")
     print("// letters, then each pair of letters with one above ASCII (a space for a word's end), with")
     print("// how many times in 100,000 letters it stands.")
