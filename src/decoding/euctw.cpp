@@ -29,16 +29,10 @@ public:
         for (int n = 1; n <= cns_11643_planes; ++n)
             plane[std::size_t(n)] = cns_11643_plane(n);
         const Utf8Bytes fffd = utf8_bytes(0xFFFD);
-        Utf8Output out(sink);
-        char *t = out.start();
-        auto p = reinterpret_cast<const unsigned char *>(input.data());
-        const auto end = p + input.size();
-        while (p < end) {
+        decode_bytes(input, sink, [&](Utf8Output &out, char *t, const unsigned char *&p, const unsigned char *end) {
             const unsigned char lead = *p;
-            if (lead < 0x80) {
-                t = copy_ascii(out, t, p, end);
-                continue;
-            }
+            if (lead < 0x80)
+                return copy_ascii(out, t, p, end);
             const std::ptrdiff_t left = end - p;
             if (in_pair(lead) && left >= 2 && in_pair(p[1])) {
                 t = copy(t, plane[1][charset94_cell(lead & 0x7F, p[1] & 0x7F)]);
@@ -54,9 +48,8 @@ public:
                                                                                     : 3;
                 t = copy(t, fffd);
             }
-            t = out.make_room(t);
-        }
-        out.finish(t);
+            return t;
+        });
     }
 };
 

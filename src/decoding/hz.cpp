@@ -47,18 +47,14 @@ public:
     {
         const Charset94 gb = gb2312();
         const Utf8Bytes fffd = utf8_bytes(0xFFFD);
-        Utf8Output out(sink);
-        char *t = out.start();
         bool gb_mode = false;
-        auto p = reinterpret_cast<const unsigned char *>(input.data());
-        const auto end = p + input.size();
-        while (p < end) {
+        decode_bytes(input, sink, [&](Utf8Output &out, char *t, const unsigned char *&p, const unsigned char *end) {
             if (!gb_mode) {
                 const unsigned char *const run_end = tilde_free_ascii_run_end(p, end);
                 if (run_end != p) {
                     t = out.copy_run(t, p, run_end);
                     p = run_end;
-                    continue;
+                    return t;
                 }
             } else {
                 while (end - p >= 2 && in_range(p[0], 0x21, 0x7D) && in_range(p[1], 0x21, 0x7E)
@@ -67,7 +63,7 @@ public:
                     p += 2;
                 }
                 if (p == end)
-                    break;
+                    return t;
             }
             const unsigned char byte = *p++;
             const unsigned char next = p < end ? *p : 0;
@@ -82,9 +78,8 @@ public:
             } else {
                 *t++ = char(byte);
             }
-            t = out.make_room(t);
-        }
-        out.finish(t);
+            return t;
+        });
     }
 };
 

@@ -89,12 +89,8 @@ public:
         for (std::size_t g = 1; g < sets.size(); ++g)
             sets[g] = variant.initial[g] ? variant.initial[g]() : nullptr;
         const Utf8Bytes fffd = utf8_bytes(0xFFFD);
-        Utf8Output out(sink);
-        char *t = out.start();
         bool shifted = false;
-        auto p = reinterpret_cast<const unsigned char *>(input.data());
-        const auto end = p + input.size();
-        while (p < end) {
+        decode_bytes(input, sink, [&](Utf8Output &out, char *t, const unsigned char *&p, const unsigned char *end) {
             if (!shifted) {
                 // The few bytes between two shifts (a space, a mark) are written
                 // here, as a call and a block copy would cost more; a longer run
@@ -108,10 +104,8 @@ public:
                     t = out.copy_run(t, p, run_end);
                     p = run_end;
                 }
-                if (p != start) {
-                    t = out.make_room(t);
-                    continue;
-                }
+                if (p != start)
+                    return t;
             } else {
                 // Most of the text: pairs one after the other, with nothing else to look for.
                 const Charset94 g1 = sets[1];
@@ -120,7 +114,7 @@ public:
                     p += 2;
                 }
                 if (p == end)
-                    break;
+                    return t;
             }
             const unsigned char byte = *p++;
             if (byte == esc) {
@@ -143,9 +137,8 @@ public:
             } else {
                 *t++ = char(byte);
             }
-            t = out.make_room(t);
-        }
-        out.finish(t);
+            return t;
+        });
     }
 
 private:

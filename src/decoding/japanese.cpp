@@ -68,16 +68,10 @@ public:
         const Utf8Bytes *const jis0208 = tables().jis0208.data();
         const Utf8Bytes *const jis0212 = tables().jis0212.data();
         const Utf8Bytes fffd = utf8_bytes(0xFFFD);
-        Utf8Output out(sink);
-        char *t = out.start();
-        auto p = reinterpret_cast<const unsigned char *>(input.data());
-        const auto end = p + input.size();
-        while (p < end) {
+        decode_bytes(input, sink, [&](Utf8Output &out, char *t, const unsigned char *&p, const unsigned char *end) {
             const unsigned char lead = *p;
-            if (lead < 0x80) {
-                t = copy_ascii(out, t, p, end);
-                continue;
-            }
+            if (lead < 0x80)
+                return copy_ascii(out, t, p, end);
             if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
                 t = copy(t, jis0208[charset94_cell(lead & 0x7F, p[1] & 0x7F)]);
                 p += 2;
@@ -92,9 +86,8 @@ public:
                 p += lead == 0x8F && p + 1 < end && in_range(p[1], 0xA1, 0xFE) ? 2 : 1;
                 t = copy(t, fffd);
             }
-            t = out.make_room(t);
-        }
-        out.finish(t);
+            return t;
+        });
     }
 };
 
@@ -106,19 +99,15 @@ public:
         // Local pointers, as in the EUC-JP decoder.
         const Utf8Bytes *const jis0208 = tables().jis0208.data();
         const Utf8Bytes *const jis0212 = tables().jis0212.data();
-        Utf8Output out(sink);
-        char *t = out.start();
         JisSet set = JisSet::Ascii;
         bool shifted = false;   // SO ... SI: half-width katakana, as code page 50222 writes
-        auto p = reinterpret_cast<const unsigned char *>(input.data());
-        const auto end = p + input.size();
-        while (p < end) {
+        decode_bytes(input, sink, [&](Utf8Output &out, char *t, const unsigned char *&p, const unsigned char *end) {
             if (set == JisSet::Ascii && !shifted && *p < 0x80) {
                 const unsigned char *const run_end = unshifted_ascii_run_end(p, end);
                 if (run_end != p) {
                     t = out.copy_run(t, p, run_end);
                     p = run_end;
-                    continue;
+                    return t;
                 }
             }
             if (set == JisSet::Jis0208 && !shifted) {
@@ -128,7 +117,7 @@ public:
                     p += 2;
                 }
                 if (p == end)
-                    break;
+                    return t;
             }
             const unsigned char byte = *p++;
             if (byte == 0x1B) {
@@ -160,9 +149,8 @@ public:
             } else {
                 *t++ = char(byte);
             }
-            t = out.make_room(t);
-        }
-        out.finish(t);
+            return t;
+        });
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 // U+FFFD REPLACEMENT CHARACTER, which stands for every invalid sequence.
 constexpr char replacement_utf8[] = "\xEF\xBF\xBD";
@@ -98,5 +99,25 @@ private:
     ByteSink &sink;
     char buffer[output_piece];
 };
+
+// The loop every decoder of a byte-oriented encoding runs, around the state
+// machine of its own family: the input walked from its first byte to its
+// end, the UTF-8 gathered in one buffer and handed on in pieces.
+// step(out, t, p, end) decodes what stands at p (a run of ASCII, a character,
+// a shift or an escape, or an ill-formed sequence as one U+FFFD), moves p
+// past it and returns the write position; whenever it is called there is room
+// at t for one character. Being a template, the step is inlined into the
+// loop, so t and p stay in registers.
+template <typename Step>
+void decode_bytes(std::string_view input, ByteSink &sink, Step &&step)
+{
+    Utf8Output out(sink);
+    char *t = out.start();
+    auto p = reinterpret_cast<const unsigned char *>(input.data());
+    const auto end = p + input.size();
+    while (p < end)
+        t = out.make_room(step(out, t, p, end));
+    out.finish(t);
+}
 
 #endif
