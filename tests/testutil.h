@@ -7,15 +7,21 @@
 #include "filetestutil.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QLayout>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace testutil {
@@ -86,6 +92,54 @@ inline bool drop_uri_list(QWidget *target, const QByteArray &list)
 inline QString plain_text(const ConverterApp &window, const char *name)
 {
     return window.findChild<QTextEdit *>(QLatin1String(name))->toPlainText();
+}
+
+// The text as the document holds it, blocks joined by "\n": toPlainText()
+// would itself turn U+00A0 into a space and frame marks into line breaks.
+inline QString raw_text(const ConverterApp &window, const char *name)
+{
+    const QTextDocument *document = window.findChild<QTextEdit *>(QLatin1String(name))->document();
+    return document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+inline int block_count(const ConverterApp &window, const char *name)
+{
+    return window.findChild<QTextEdit *>(QLatin1String(name))->document()->blockCount();
+}
+
+// Pastes the text/uri-list list into window with Ctrl+V, or drops it there;
+// false where the window never became active.
+inline bool add_uri_list(ConverterApp &window, const QByteArray &list, bool pasted)
+{
+    if (!pasted) {
+        drop_uri_list(&window, list);
+        return true;
+    }
+    auto *mime = new QMimeData;
+    mime->setData("text/uri-list", list);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    return true;
+}
+
+// A folder part of length bytes in folder, of components of 'f' as long as they can be.
+inline QString folder_of_length(const QString &folder, int length)
+{
+    QString path = folder;
+    while (path.size() < length)
+        path += '/' + QString(std::min(NAME_MAX, length - path.size() - 1), 'f');
+    return path;
+}
+
+// A new file named name in dir, holding one byte; its path.
+inline std::string new_file(const QTemporaryDir &dir, const char *name)
+{
+    const std::string path = dir.path().toStdString() + "/" + name;
+    write_bytes(path, "x");
+    return path;
 }
 
 struct BoxSeen
