@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Drives the real program on a desktop of its own, as a user at a Linux desktop would.
 
-Small GTK windows (another toolkit, in processes of their own) are the drag
-sources: the real pointer drags file URLs from them onto the program's window,
-the display server carries them over (XDND on X11, wl_data_device on
-Wayland), and the window's text is read back through the accessibility bus
-(AT-SPI) the way a screen reader reads it.
+Small GTK windows (another toolkit, in processes of their own: dragsources.py)
+are the drag sources: the real pointer (desks.py) drags file URLs from them
+onto the program's window, the display server carries them over (XDND on X11,
+wl_data_device on Wayland), and the window's text is read back through the
+accessibility bus (AT-SPI: screen.py) the way a screen reader reads it.
 
     desktop_test.py x11|wayland SCALE LOCALE PERNORA SCREENSHOT.png
 
@@ -18,18 +18,19 @@ As root, the session and the programs run as an unprivileged user.
 
 import os
 import pwd
-import re
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.parse
 
 import session as sessions
-import virtual_pointer
-from session import wait_for
+from desks import WaylandDesk, X11Desk, click
+from dragsources import drag, start_sources, uris_of
+from screen import Screen
+from session import check, wait_for
+
 
 # Shift_JIS, UTF-8 and EUC-JP text with a Windows line end, a short UTF-8 message that
 # uchardet takes for TIS-620 and UTF-16 without a byte-order mark, Shift_JIS that it takes
@@ -48,409 +49,17 @@ SAMPLES = {
                "0001ﾔﾏﾀﾞ ﾀﾛｳ      0312345678\r\n0002ｽｽﾞｷ ﾊﾅｺ      0456789012\r\n"),
 }
 
+
 # glibc's text for EACCES in each locale the test runs under.
 PERMISSION_DENIED = {"C.UTF-8": "Permission denied", "ja_JP.UTF-8": "許可がありません"}
 
-# A drag entering the program's window, as its protocol log records it
-# (libwayland 1.23 writes the queue's name between the time and the event).
-DRAG_ENTER = r"wl_data_device[@#]\d+\.enter\("
-
-# Where the drag sources stand, right of the program's window at (40, 40).
-SOURCES = {"drag-source-text": (620, 30), "drag-source-1": (620, 210), "drag-source-2": (620, 390),
-           "drag-source-read-only": (620, 570)}
 
 UNPRIVILEGED_USER = "nobody"
-
-
-def run_drag_source(title, x, y, uris):
-    """The drag source: a GTK window offering file URIs, or only plain text when its title says so."""
-    import gi
-    # Each namespace pinned: an unpinned Gdk loads the newest one installed,
-    # GTK 4's on a machine with GNOME, which GTK 3 cannot then load beside it.
-    gi.require_version("Gdk", "3.0")
-    gi.require_version("Gtk", "3.0")
-    from gi.repository import Gdk, Gtk
-
-    text_only = title.endswith("text")
-    window = Gtk.Window(title=title)
-    window.set_default_size(160, 120)
-    window.move(x, y)
-    area = Gtk.EventBox()
-    area.add(Gtk.Label(label="TEXT" if text_only else "FILES"))
-    targets = Gtk.TargetList.new([])
-    if text_only:
-        targets.add_text_targets(0)
-    else:
-        targets.add_uri_targets(0)
-    area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
-    area.drag_source_set_target_list(targets)
-
-    def give(_widget, _context, data, _info, _time):
-        if text_only:
-            data.set_text("\n".join(uris), -1)
-        else:
-            data.set_uris(uris)
-
-    area.connect("drag-data-get", give)
-    # The test waits on these lines: no drag starts before the window is on
-    # the screen, nor before the last has ended.
-    log = open(os.environ["PERNORA_DRAG_LOG"], "a", buffering=1)
-    window.connect("map-event", lambda *_: log.write("ready " + title + "\n"))
-    area.connect("drag-begin", lambda *_: log.write("begin " + title + "\n"))
-    area.connect("drag-end", lambda *_: log.write("end " + title + "\n"))
-    window.add(area)
-    window.connect("destroy", Gtk.main_quit)
-    window.show_all()
-    Gtk.main()
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True).stdout.strip()
-
-
-class X11Desk:
-    """Windows and the pointer of an X11 session, through xdotool."""
-
-    def __init__(self, session):
-        self.session = session
-
-    def start_program(self, pernora, folder):
-        return self.session.start([pernora], cwd=folder)
-
-    def window(self, title):
-        return wait_for("window " + title,
-                        lambda: xdotool("search", "--onlyvisible", "--name", "^" + title + "$").split()[:1])[0]
-
-    def is_shown(self, title):
-        return bool(xdotool("search", "--onlyvisible", "--name", "^" + title + "$"))
-
-    def rect(self, title):
-        """Where the window's content is on the screen; xdotool's own answer
-        counts the window manager's title bar twice."""
-        import gi
-        gi.require_version("Gdk", "3.0")
-        gi.require_version("GdkX11", "3.0")
-        from gi.repository import Gdk, GdkX11
-        window = GdkX11.X11Window.foreign_new_for_display(Gdk.Display.get_default(), int(self.window(title)))
-        # GDK keeps a window it has seen, and a new program can get the same X
-        # id: both calls here ask the X server afresh.
-        _, x, y = window.get_origin()
-        _, _, width, height = window.get_geometry()
-        return x, y, width, height
-
-    def origin(self, _title, extents):
-        """AT-SPI places windows on the X11 screen itself, frame and all."""
-        return extents.x, extents.y
-
-    def resize(self, title, width, height):
-        xdotool("windowsize", self.window(title), width, height)
-
-    def place(self, title, x, y):
-        xdotool("windowmove", self.window(title), x, y)
-
-    def move_to(self, x, y):
-        xdotool("mousemove", x, y)
-
-    def button(self, pressed):
-        xdotool("mousedown" if pressed else "mouseup", 1)
-
-    def close_box(self, title, _screen):
-        # A real key press, to the box with the focus: a key sent to a window
-        # (XSendEvent) closes the box too, but leaves the program refusing the
-        # next drop.
-        xdotool("windowactivate", "--sync", self.window(title))
-        xdotool("key", "Return")
-
-    def check_platform(self):
-        """Nothing to add on X11: the size checks say it all."""
-
-    def offers_seen(self):
-        return 0
-
-    def wait_for_answer(self, _offers):
-        """The program keeps no record of XDND messages; the hover's time is all there is."""
-
-    def copy(self, form, data):
-        """Puts data on the clipboard as a file manager's Ctrl+C does; xclip serves it until replaced."""
-        subprocess.run(["xclip", "-selection", "clipboard", "-t", form, "-i"], input=data, env=self.session.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-
-    def focus(self, title):
-        xdotool("windowactivate", "--sync", self.window(title))
-
-    def key(self, keys):
-        """A real key press, such as "ctrl+v", to the window with the focus."""
-        xdotool("key", keys)
-
-    def save_picture(self, rect, path):
-        import gi
-        gi.require_version("Gdk", "3.0")
-        from gi.repository import Gdk
-        pixbuf = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), *rect)
-        pixbuf.savev(path, "png", [], [])
-
-
-class WaylandDesk:
-    """Windows of a sway session through its tree and commands, and a virtual pointer on its seat."""
-
-    def __init__(self, session):
-        self.session = session
-        self.pointer = virtual_pointer.VirtualPointer(virtual_pointer.socket_path(session.env),
-                                                      session.width, session.height)
-        self.keyboard = virtual_pointer.VirtualKeyboard(virtual_pointer.socket_path(session.env))
-        self.protocol_log = os.path.join(session.runtime_dir, "pernora-wayland.log")
-
-    def start_program(self, pernora, folder):
-        # The client's own record of what it sends shows the buffers it draws.
-        env = dict(self.session.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
-        with open(self.protocol_log, "wb") as log:
-            return self.session.start([pernora], env=env, cwd=folder, stderr=log)
-
-    def view(self, title):
-        return next((v for v in self.session.views() if v.get("name") == title and v.get("visible")), None)
-
-    def window(self, title):
-        return wait_for("window " + title, lambda: self.view(title))
-
-    def is_shown(self, title):
-        return self.view(title) is not None
-
-    def rect(self, title):
-        """Where the window's content starts, and the size the window itself gave its surface,
-        which can be less than sway's frame around it."""
-        view = self.window(title)
-        outer, inner, own = view["rect"], view["window_rect"], view["geometry"]
-        return outer["x"] + inner["x"], outer["y"] + inner["y"], own["width"], own["height"]
-
-    def origin(self, title, _extents):
-        """A Wayland client does not know where its window is, so AT-SPI places
-        nodes within their window; the compositor knows."""
-        return self.rect(title)[:2]
-
-    def resize(self, title, width, height):
-        self.session.command('[title="^%s$"] resize set %d %d' % (title, width, height))
-
-    def place(self, title, x, y):
-        self.window(title)
-        self.session.command('[title="^%s$"] move position %d %d' % (title, x, y))
-
-    def move_to(self, x, y):
-        self.pointer.move_to(x, y)
-
-    def button(self, pressed):
-        self.pointer.button(virtual_pointer.PRESSED if pressed else virtual_pointer.RELEASED)
-
-    def close_box(self, title, screen):
-        box = screen.dialog(title)
-        click(self, *screen.on_desk(self, title, box, screen.buttons(box)[0]))
-
-    def copy(self, form, data):
-        """Puts data on the clipboard as a file manager's Ctrl+C does; wl-copy serves it until replaced."""
-        subprocess.run(["wl-copy", "--type", form], input=data, env=self.session.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-
-    def focus(self, title):
-        self.window(title)
-        self.session.command('[title="^%s$"] focus' % title)
-
-    def key(self, keys):
-        """A key press, such as "ctrl+v", from a virtual keyboard of the compositor's seat."""
-        self.keyboard.press(keys)
-
-    def save_picture(self, rect, path):
-        x, y, width, height = rect
-        with open(path, "wb") as f:
-            subprocess.run(["grim", "-g", "%d,%d %dx%d" % (x, y, width, height), "-"],
-                           env=self.session.env, stdout=f, check=True)
-
-    def check_platform(self):
-        views = self.session.views()
-        check(any(v.get("app_id") == "pernora" and v.get("shell") == "xdg_shell" for v in views),
-              "the window is a native xdg_shell window with app_id pernora")
-        check(not any(v.get("shell") == "xwayland" for v in views) and "DISPLAY" not in self.session.env,
-              "no X11 window and no DISPLAY: nothing goes through XWayland")
-        scale = self.session.scale
-        sizes, scales = self.buffers()
-        check(sizes == {(500 * scale, 350 * scale)} and scales == {scale},
-              "every buffer the window drew is %dx%d device pixels at buffer scale %d"
-              % (500 * scale, 350 * scale, scale))
-
-    def protocol(self):
-        with open(self.protocol_log, errors="replace") as f:
-            return f.read()
-
-    def offers_seen(self):
-        """How many drags have entered the program's window so far, by its protocol log."""
-        return len(re.findall(DRAG_ENTER, self.protocol()))
-
-    def wait_for_answer(self, offers):
-        """Waits until a drag has entered the program's window since offers_seen() was offers, and
-        the program has answered it; a drop it accepts also has its action agreed by the compositor.
-        Only then does a release mean a drop, or a refusal, rather than a release too soon."""
-        def answered():
-            log = self.protocol()
-            entries = list(re.finditer(DRAG_ENTER, log))
-            if len(entries) <= offers:
-                return False
-            after = log[entries[-1].end():]
-            # A refusal names no type: an empty one, or none at all.
-            accepted = re.search(r'-> wl_data_offer[@#]\d+\.accept\(\d+, (nil|"[^"]*")\)', after)
-            refused = accepted and accepted.group(1) in ("nil", '""')
-            return accepted and (refused or re.search(r"wl_data_offer[@#]\d+\.action\([1-9]", after))
-        wait_for("the program to answer the drag", answered)
-
-    def buffers(self):
-        """The sizes of the buffers the program created and the scales it set, from its protocol log."""
-        log = self.protocol()
-        # libwayland 1.21 writes an object as wl_buffer@29, 1.23 as wl_buffer#29.
-        sizes = {(int(w), int(h)) for w, h in
-                 re.findall(r"create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+),", log)}
-        scales = {int(s) for s in re.findall(r"set_buffer_scale\((\d+)\)", log)}
-        return sizes, scales
 
 
 def png_size(path):
     with open(path, "rb") as f:
         return struct.unpack(">II", f.read(24)[16:24])
-
-
-def click(desk, x, y):
-    desk.move_to(x, y)
-    time.sleep(0.2)
-    desk.button(True)
-    time.sleep(0.1)
-    desk.button(False)
-
-
-def drag_events(session):
-    """What the drag sources have reported so far: "ready TITLE", "begin TITLE" and "end TITLE" lines."""
-    with open(drag_log(session), errors="replace") as f:
-        return f.read().splitlines()
-
-
-def drag(desk, source, x, y, native=True):
-    """Presses on the source window, moves the real pointer in steps and releases at (x, y).
-
-    Each step waits for what a hand would see: the drag picked up, the window
-    under it answering, the drag over. On a busy machine a press can reach the
-    compositor before the source's window is ready for it; then nothing was
-    picked up, nothing reached the program, and the hand tries again. The
-    answer and the end are waited for only over a native window (native):
-    a drop into XWayland can leave the source's drag unended, and its
-    program's side of the drag is not in the desk's record."""
-    left, top, width, height = desk.rect(source)
-    sx, sy = left + width // 2, top + height // 2
-    for _ in range(3):
-        seen = len(drag_events(desk.session))
-        offers = desk.offers_seen()
-        desk.move_to(sx, sy)
-        time.sleep(0.3)
-        desk.button(True)
-        for i in range(1, 25):
-            desk.move_to(sx + (x - sx) * i // 24, sy + (y - sy) * i // 24)
-            time.sleep(0.05)
-        try:
-            wait_for("the drag from " + source + " to begin",
-                     lambda: "begin " + source in drag_events(desk.session)[seen:], timeout=5)
-            break
-        except AssertionError:
-            desk.button(False)
-            time.sleep(1)
-    else:
-        raise AssertionError("a drag from %s never began in 3 tries" % source)
-    # Hovering as a hand does gives the two programs time to agree on the drop.
-    for dx in (2, -2, 2, -2, 0):
-        desk.move_to(x + dx, y)
-        time.sleep(0.2)
-    if native:
-        desk.wait_for_answer(offers)
-    desk.button(False)
-    if native:
-        wait_for("the drag from " + source + " to end",
-                 lambda: "end " + source in drag_events(desk.session)[seen:])
-
-
-class Screen:
-    """The program as the accessibility bus shows it."""
-
-    def __init__(self):
-        import pyatspi
-        self.atspi = pyatspi
-        self.app = wait_for("pernora on the accessibility bus", self.find_app)
-
-    @staticmethod
-    def catch_up():
-        """Takes in the accessibility bus's news of windows and programs come
-        and gone, which the test, having no main loop of its own, hears only so."""
-        from gi.repository import GLib
-        while GLib.MainContext.default().iteration(False):
-            pass
-
-    def find_app(self):
-        self.catch_up()
-        desktop = self.atspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "pernora":
-                return app
-        return None
-
-    def all(self, role, under=None):
-        found = []
-
-        def walk(node):
-            if node is None:
-                return
-            if node.getRole() == role:
-                found.append(node)
-            for i in range(node.childCount):
-                walk(node.getChildAtIndex(i))
-
-        walk(under or self.app)
-        return found
-
-    def window(self):
-        return self.app.getChildAtIndex(0)
-
-    def extents(self, node):
-        return node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
-
-    def areas(self):
-        """The path list and the log, top to bottom."""
-        return sorted(self.all(self.atspi.ROLE_TEXT), key=lambda a: self.extents(a).y)
-
-    def texts(self):
-        texts = []
-        for area in self.areas():
-            text = area.queryText()
-            texts.append(text.getText(0, text.characterCount))
-        return texts
-
-    def on_desk(self, desk, title, window, node):
-        """The centre of node where the pointer must go: its offset from its
-        window, from where the desk has that window."""
-        w, e = self.extents(window), self.extents(node)
-        left, top = desk.origin(title, w)
-        return left + e.x - w.x + e.width // 2, top + e.y - w.y + e.height // 2
-
-    def dialog(self, title):
-        def shown():
-            self.catch_up()
-            return next((w for w in self.app if w is not None and w.name == title), None)
-
-        return wait_for("the %s box on the accessibility bus" % title, shown)
-
-    def buttons(self, under):
-        return self.all(self.atspi.ROLE_PUSH_BUTTON, under)
-
-    def button(self, name):
-        return next(b for b in self.buttons(self.window()) if b.name == name)
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-    print("ok -", message)
 
 
 def write_samples(folder):
@@ -469,32 +78,6 @@ def read_only_sample(home):
         f.write("報告\n")
     os.chmod(folder, 0o555)
     return path
-
-
-def uris_of(paths):
-    return ["file://" + urllib.parse.quote(p) for p in paths]
-
-
-def drag_log(session):
-    return os.path.join(session.runtime_dir, "drags.log")
-
-
-def start_sources(session, desk, uri_lists):
-    me = [sys.executable, os.path.abspath(__file__), "--source"]
-    # The sources stay off the accessibility bus: GTK's bridge to it waits on
-    # the bus at start, and a source that waits takes no press.
-    env = dict(session.env, GDK_BACKEND="x11" if session.platform == "xcb" else "wayland",
-               PERNORA_DRAG_LOG=drag_log(session), NO_AT_BRIDGE="1")
-    open(drag_log(session), "a").close()
-    for title, uris in uri_lists.items():
-        x, y = SOURCES[title]
-        # A source that fails says why in the test's own output.
-        session.start(me + [title, str(x), str(y)] + uris, env=env, stderr=None)
-    for title, (x, y) in SOURCES.items():
-        desk.window(title)
-        wait_for(title + " to be shown", lambda: "ready " + title in drag_events(session))
-        if desk.rect(title)[:2] != (x, y):
-            desk.place(title, x, y)
 
 
 def check_fixed_size(desk, scale):
@@ -814,10 +397,9 @@ def main_as_root(argv):
         shutil.rmtree(stage, ignore_errors=True)
 
 
+
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and sys.argv[1] == "--source":
-        run_drag_source(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:])
-    elif os.geteuid() == 0:
+    if os.geteuid() == 0:
         sys.exit(main_as_root(sys.argv[1:]))
     else:
         sys.exit(main(sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]))

@@ -26,6 +26,12 @@ class SessionUnavailable(RuntimeError):
     """The display server cannot start on this machine at all."""
 
 
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+    print("ok -", message)
+
+
 def wait_for(what, probe, timeout=30):
     """probe()'s first true value, polled until timeout seconds have passed."""
     deadline = time.monotonic() + timeout
