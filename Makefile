@@ -122,9 +122,9 @@ test-release:
 	$(SUDO) env RELEASE_PACKAGES='$(RELEASE_PACKAGES)' tests/release/test-release.sh $(SUITE)
 
 # Seconds each fuzz run takes, and which runs: every family of the decoder table,
-# the path text, the check for Japanese text and the rule for Unicode before the
-# detector by default, or some of them (pathtext, japanesetext, unicodetext, or
-# a family as `build/tests/decode_file --list` shows
+# the path text, the check for Japanese text, the labels of long text and the rule
+# for Unicode before the detector by default, or some of them (pathtext,
+# japanesetext, longtext, unicodetext, or a family as `build/tests/decode_file --list` shows
 # it: utf-8, iconv-table, ...)
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=

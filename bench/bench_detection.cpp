@@ -55,8 +55,9 @@ std::vector<std::string> fields(const std::string &line)
 
 int main()
 {
-    // The tables of the second look are built once, on its first call: not timed.
-    encoding_label("", "\x80");
+    // The tables of the second look are built once, on the first call that needs each: not timed.
+    // 日本 in Shift_JIS is as well Chinese and Korean, and letters of a code page.
+    encoding_label("WINDOWS-1252", "\x93\xfa\x96\x7b");
     using Clock = std::chrono::steady_clock;
     Clock::duration detecting{}, looking{};
     std::string line;

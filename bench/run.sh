@@ -23,6 +23,9 @@ echo
 # The same on office files of every kind, made from sources of their own.
 /usr/bin/python3 "$(dirname "$0")/detection_corpus.py" "$build/bench_detection" "$3"
 echo
+# What the look after the detector costs on the inputs that cost it most.
+/usr/bin/python3 "$(dirname "$0")/costly_inputs.py" "$build/bench_detection" "$3"
+echo
 session="$(dirname "$0")/../tests/e2e/session.py"
 /usr/bin/python3 "$session" x11 "$@"
 echo

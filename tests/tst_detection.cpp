@@ -2,6 +2,7 @@
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "detection/japanesetext.h"
+#include "detection/label.h"
 #include "decoding/unicodetext.h"
 
 #include <QTest>
@@ -34,6 +35,8 @@ private slots:
     void labels_and_decodes_as_the_text();
     void mends_what_the_detector_misnames_data();
     void mends_what_the_detector_misnames();
+    void weighs_the_start_and_checks_the_rest_data();
+    void weighs_the_start_and_checks_the_rest();
     void tells_japanese_text_data();
     void tells_japanese_text();
     void labels_unicode_before_the_detector_data();
@@ -274,6 +277,39 @@ void tst_Detection::mends_what_the_detector_misnames_data()
 void tst_Detection::mends_what_the_detector_misnames()
 {
     labels_and_decodes_as_the_text();
+}
+
+// Files longer than the part their readings are weighed over (64 KiB), with
+// the detector's name given: without line feeds the part ends inside a
+// character; a sequence no character is past it; ISO-2022-JP whose lines end
+// in JIS X 0208, so that only a decoder that goes on in it from the start
+// sees that a cell past the part is one the set leaves empty.
+void tst_Detection::weighs_the_start_and_checks_the_rest_data()
+{
+    QTest::addColumn<QString>("detected");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("label");
+
+    // 了解です。 in Shift_JIS, after one byte: the 64 KiB end on a lead byte.
+    const QByteArray sjis = "x" + bytes("\x97\xb9\x89\xf0\x82\xc5\x82\xb7\x81\x42").repeated(7000);
+    QTest::newRow("sjis-without-line-feeds-cut-inside-a-character") << "" << sjis << "SHIFT_JIS";
+    QTest::newRow("sjis-without-line-feeds-invalid-past-the-part") << "" << sjis + bytes("\x85\x40") << "utf-8";
+    // かた and a line feed, all in JIS X 0208, then a cell of its empty row 9. Read as
+    // ASCII, the bytes are signs alone, which cost the same in every code page.
+    const QByteArray jis = bytes("\x1b\x24\x42") + bytes("\x24\x2b\x24\x3f\x0a").repeated(14000)
+                           + bytes("\x29\x21\x1b\x28\x42");
+    QTest::newRow("iso-2022-jp-empty-cell-past-the-part") << "WINDOWS-1252" << jis << "WINDOWS-1252";
+    QTest::newRow("iso-2022-jp-lines-past-the-part")
+        << "WINDOWS-1252" << jis.left(jis.size() - 5) + bytes("\x1b\x28\x42") << "ISO-2022-JP";
+}
+
+void tst_Detection::weighs_the_start_and_checks_the_rest()
+{
+    QFETCH(QString, detected);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, label);
+
+    QCOMPARE(QString::fromStdString(encoding_label(detected.toStdString(), view(input))), label);
 }
 
 // The check alone, as file names are read with it: where two encodings read

@@ -122,7 +122,12 @@ QString make_memory_cgroup(long long limit, const char *name)
                           + QString("pernora-test-%1-%2").arg(name).arg(getpid());
     if (geteuid() != 0 || !QDir().mkdir(group))
         return {};
-    std::ofstream(group.toStdString() + (unified ? "/memory.max" : "/memory.limit_in_bytes")) << limit << std::endl;
+    // A group the memory controller does not serve has no limit to set, and would test nothing.
+    const std::string max = group.toStdString() + (unified ? "/memory.max" : "/memory.limit_in_bytes");
+    if (!(std::ofstream(max) << limit << std::endl)) {
+        QDir().rmdir(group);
+        return {};
+    }
     std::ofstream(group.toStdString() + (unified ? "/memory.swap.max" : "/memory.memsw.limit_in_bytes"))
         << (unified ? 0 : limit) << std::endl;
     return group;
@@ -139,6 +144,8 @@ private slots:
     void out_of_memory_fails_only_that_file();
     void file_bigger_than_a_cgroups_memory_converts();
     void copy_in_memory_past_a_cgroups_limit_fails_only_that_file();
+    void records_without_line_feeds_convert_in_a_small_cgroup_data();
+    void records_without_line_feeds_convert_in_a_small_cgroup();
 };
 
 void tst_HugeFile::converts_content_past_4_gib()
@@ -238,6 +245,59 @@ void tst_HugeFile::copy_in_memory_past_a_cgroups_limit_fails_only_that_file()
     QCOMPARE(lines[4], QString("完了"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList({"big.txt", "small.txt", "変換後-small.txt"}));
+}
+
+// A bank transfer file (全銀 format): records of 120 bytes of half-width
+// katakana, digits and spaces in Shift_JIS, with no line feed between them.
+// Its readings are weighed over a part as long as a file with lines has, so
+// in a memory cgroup a fraction of the size they would take whole it
+// converts, and the run goes on.
+void tst_HugeFile::records_without_line_feeds_convert_in_a_small_cgroup_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray record(
+        "\x31\x30\x30\x30\x31\xd4\xcf\xc0\xde\x20\xc0\xdb\xb3\x20\x20\x20\x20\x20\x20\x20\x30\x33\x31\x32"
+        "\x33\x34\x35\x36\x37\x38\xbd\xbd\xde\xb7\x20\xca\xc5\xba\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20"
+        "\x20\x20\x30\x34\x35\x36\x37\x38\x39\x30\x31\x32\xc4\xb3\xb7\xae\xb3\x20\xbc\xc3\xdd\x20\x20\x20"
+        "\x20\x20\x20\x20\x20\x20\x20\x20\x30\x30\x30\x30\x31\x35\x30\x30\x30\x30\x20\x20\x20\x20\x20\x20"
+        "\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20\x20",
+        120);
+    const QString text("10001ﾔﾏﾀﾞ ﾀﾛｳ       0312345678ｽｽﾞｷ ﾊﾅｺ            0456789012ﾄｳｷｮｳ ｼﾃﾝ           0000150000"
+                       "                              ");
+    QTest::newRow("no-line-breaks") << record << text;
+    QTest::newRow("ended-by-cr") << record + "\r" << text + "\r";
+}
+
+void tst_HugeFile::records_without_line_feeds_convert_in_a_small_cgroup()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, text);
+    const QString group = make_memory_cgroup(128 << 20, "records");
+    if (group.isEmpty())
+        QSKIP("making a memory cgroup needs root and a cgroup file system");
+
+    QTemporaryDir dir;
+    const std::string big = dir.path().toStdString() + "/transfers.txt";
+    const std::string small = dir.path().toStdString() + "/small.txt";
+    // 48 MiB, whose readings held whole would take 300 MiB and more.
+    const int records = (48 << 20) / record.size();
+    write_bytes(big, record.repeated(records));
+    write_bytes(small, "small");
+    const QStringList lines = convert_with_little_memory({big, small}, group);
+    QDir().rmdir(group);
+
+    QVERIFY2(lines.size() >= 5, qPrintable(lines.join('\n')));
+    QCOMPARE(lines[2], QString("変換: %1 (SHIFT_JIS) -> %2/変換後-transfers.txt").arg(QString::fromStdString(big), dir.path()));
+    QCOMPARE(lines[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), dir.path()));
+    QCOMPARE(lines[4], QString("完了"));
+    const QByteArray copied = text.toUtf8();
+    const std::string copy = dir.path().toStdString() + "/変換後-transfers.txt";
+    QCOMPARE(read_tail(copy, copied.size()), copied);
+    struct stat st;
+    QCOMPARE(stat(copy.c_str(), &st), 0);
+    QCOMPARE(st.st_size, off_t(records) * copied.size());
 }
 
 int main(int argc, char *argv[])

@@ -83,30 +83,59 @@ Writing writing_of(std::string_view name)
 
 // How much of a file its readings are weighed over: the lines in its first
 // 64 KiB, as a long file is told by its start as well as by all of it, and its
-// readings are not held in memory whole.
+// readings are not held in memory whole; where no line ends there (records
+// without line breaks, or ended by CR alone), its first 64 KiB, each reading
+// then cut at its own last whole character.
 std::string_view weighed_part(std::string_view bytes)
 {
     constexpr std::size_t weighed = 64 * 1024;
-    const std::size_t line_end = bytes.size() <= weighed ? std::string_view::npos : bytes.rfind('\n', weighed);
-    return line_end == std::string_view::npos ? bytes : bytes.substr(0, line_end + 1);
+    if (bytes.size() <= weighed)
+        return bytes;
+    const std::size_t line_end = bytes.rfind('\n', weighed);
+    return bytes.substr(0, line_end == std::string_view::npos ? weighed : line_end + 1);
 }
 
-// Whether the decoder replaced any sequence of what it decoded, keeping none of it.
-class ReplacementSink final : public ByteSink
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+// The start of what the decoder made, as much of it as was asked for, and
+// whether it replaced any sequence of all it decoded; the rest is not kept.
+class StartSink final : public ByteSink
 {
 public:
+    explicit StartSink(std::size_t kept) : kept(kept) {}
+
     void write(const char *data, std::size_t size) override
     {
+        const std::string_view piece(data, size);
+        start.append(piece.substr(0, kept - start.size()));
         // A U+FFFD may be split between two pieces: the last two bytes of the one before are kept.
-        const std::string piece = tail + std::string(data, size);
-        replaced = replaced || piece.find("\xEF\xBF\xBD") != std::string::npos;
-        tail = piece.substr(piece.size() - std::min<std::size_t>(2, piece.size()));
+        std::string seam = tail;
+        seam.append(piece.substr(0, 2));
+        replaced = replaced || seam.find(replacement) != std::string::npos
+                   || piece.find(replacement) != std::string_view::npos;
+        tail = size >= 2 ? std::string(piece.substr(size - 2))
+                         : seam.substr(seam.size() - std::min<std::size_t>(2, seam.size()));
     }
+
+    std::string start;
     bool replaced = false;
 
 private:
+    std::size_t kept;
     std::string tail;
 };
+
+// How much of the part's text is the whole's: the two agree up to where the
+// cut splits a character, which the part's decoder ends with a U+FFFD or a
+// different character; that character goes, and what follows it.
+std::size_t agreeing_size(const std::string &part, const std::string &whole)
+{
+    const auto differs = std::mismatch(part.begin(), part.end(), whole.begin(), whole.end()).first;
+    std::size_t size = std::size_t(differs - part.begin());
+    while (size > 0 && size < part.size() && (static_cast<unsigned char>(part[size]) & 0xC0) == 0x80)
+        --size;
+    return size;
+}
 
 // A file's bytes read in an encoding: the text of their weighed part, and
 // whether every sequence of all of them is a character.
@@ -121,13 +150,16 @@ Decoded decoded(const std::string &label, std::string_view bytes)
     const std::string_view part = weighed_part(bytes);
     StringSink sink;
     make_decoder(label)->decode(part, sink);
-    bool valid = sink.text.find("\xEF\xBF\xBD") == std::string::npos;
-    if (valid && part.size() < bytes.size()) {
-        ReplacementSink rest;
-        make_decoder(label)->decode(bytes.substr(part.size()), rest);
-        valid = !rest.replaced;
+    if (part.size() == bytes.size()) {
+        const bool valid = sink.text.find(replacement) == std::string::npos;
+        return {std::move(sink.text), valid};
     }
-    return {std::move(sink.text), valid};
+    // The whole from its start by one decoder, so that a shift state carries
+    // over into the rest, kept only as far as the part's text goes.
+    StartSink whole(sink.text.size());
+    make_decoder(label)->decode(bytes, whole);
+    sink.text.resize(agreeing_size(sink.text, whole.start));
+    return {std::move(sink.text), !whole.replaced};
 }
 
 bool holds_kana(std::string_view utf8)

@@ -241,21 +241,38 @@ bool is_thai_mark(char32_t c)
     return c == 0x0E31 || in(c, 0x0E34, 0x0E3A) || in(c, 0x0E47, 0x0E4E);
 }
 
-bool in_word_with_ascii_letters(const std::u32string &text, std::size_t i)
+// Whether each accented letter of a text stands in a word with ASCII letters:
+// in the run of letters around it, which is looked through once for all its
+// letters, as a run may be thousands of accented letters long. Asked in the
+// order of the text.
+class WordsWithAscii
 {
-    for (std::size_t k = i; k-- > 0 && is_letter(text[k]);) {
-        if (is_ascii_letter(text[k]))
-            return true;
+public:
+    explicit WordsWithAscii(const std::u32string &text) : text(text) {}
+
+    bool hold(std::size_t i)
+    {
+        if (i >= end) {
+            std::size_t begin = i;
+            while (begin > end && is_letter(text[begin - 1]))
+                --begin;
+            for (end = i; end < text.size() && is_letter(text[end]);)
+                ++end;
+            ascii = std::any_of(text.begin() + std::ptrdiff_t(begin), text.begin() + std::ptrdiff_t(end),
+                                is_ascii_letter);
+        }
+        return ascii;
     }
-    for (std::size_t k = i + 1; k < text.size() && is_letter(text[k]); ++k) {
-        if (is_ascii_letter(text[k]))
-            return true;
-    }
-    return false;
-}
+
+private:
+    const std::u32string &text;
+    std::size_t end = 0;   // of the run last looked through
+    bool ascii = false;
+};
 
 // What a letter costs by where it stands, whatever the language.
-double letter_place_cost(const std::u32string &text, std::size_t i, const Character &letter)
+double letter_place_cost(const std::u32string &text, std::size_t i, const Character &letter,
+                         WordsWithAscii &words_with_ascii)
 {
     const char32_t c = text[i];
     const UScriptCode script = letter.script;
@@ -272,7 +289,7 @@ double letter_place_cost(const std::u32string &text, std::size_t i, const Charac
         cost += 2 * (int(in(before, '0', '9')) + int(in(after, '0', '9')));
     } else if (script == USCRIPT_LATIN) {
         // An accented letter stands in a word of ASCII letters.
-        if (!in_word_with_ascii_letters(text, i))
+        if (!words_with_ascii.hold(i))
             cost += 3;
     } else if (is_ascii_letter(before) || is_ascii_letter(after)) {
         cost += 6;   // a letter of another alphabet glued to a Latin word
@@ -317,6 +334,8 @@ double thai_words_cost(const std::u32string &text)
 class WordCosts
 {
 public:
+    explicit WordCosts(const std::u32string &text) : words_with_ascii(text) {}
+
     // Adds the word text[begin, end) to each language's cost, and returns what it costs in any
     // language: its letters if all are ASCII, else its accented letters' places and the letters
     // no language writes.
@@ -334,7 +353,7 @@ public:
             const Character letter = character(text[i]);
             const bool accented = text[i] >= 0x80;
             if (accented)
-                shared += letter_place_cost(text, i, letter);
+                shared += letter_place_cost(text, i, letter, words_with_ascii);
             if (!letter.costs) {
                 shared += foreign_letter;
             } else if (accented || accented_before) {
@@ -359,6 +378,7 @@ public:
     }
 
 private:
+    WordsWithAscii words_with_ascii;
     ByLanguage by_language{};
     float best = 0;
 };
@@ -378,7 +398,7 @@ bool is_ordinal_sign(const std::u32string &text, std::size_t i)
 double letters_cost(const std::u32string &text, double limit)
 {
     double cost = thai_words_cost(text);
-    WordCosts words;
+    WordCosts words(text);
     for (std::size_t i = 0; i < text.size() && cost + words.in_best_language() <= limit;) {
         const char32_t c = text[i];
         if ((c >= 0x80 && c < 0xA0) || c == 0xFFFD)
