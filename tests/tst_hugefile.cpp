@@ -139,6 +139,7 @@ private slots:
     void out_of_memory_fails_only_that_file();
     void file_bigger_than_a_cgroups_memory_converts();
     void copy_in_memory_past_a_cgroups_limit_fails_only_that_file();
+    void copy_in_memory_fits_beside_the_cache_of_a_big_file();
 };
 
 void tst_HugeFile::converts_content_past_4_gib()
@@ -238,6 +239,39 @@ void tst_HugeFile::copy_in_memory_past_a_cgroups_limit_fails_only_that_file()
     QCOMPARE(lines[4], QString("完了"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList({"big.txt", "small.txt", "変換後-small.txt"}));
+}
+
+// A big file on the disk leaves its cache and its copy's in the page cache,
+// which counts as the cgroup's memory but gives way to what the cgroup asks
+// for: a small copy on tmpfs still fits, in that run and in the next.
+void tst_HugeFile::copy_in_memory_fits_beside_the_cache_of_a_big_file()
+{
+    struct statfs shm;
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        QSKIP("needs /dev/shm on tmpfs");
+    // The temporary folder may be tmpfs (/tmp on Debian 13); the build folder is on the disk.
+    QTemporaryDir disk(QCoreApplication::applicationDirPath() + "/pernora-test-XXXXXX");
+    struct statfs fs;
+    if (statfs(disk.path().toLocal8Bit().constData(), &fs) != 0 || fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
+        QSKIP("needs the build folder on a disk");
+    const QString group = make_memory_cgroup(256 << 20, "cache");
+    if (group.isEmpty())
+        QSKIP("making a memory cgroup needs root and a cgroup file system");
+
+    QTemporaryDir memory("/dev/shm/pernora-test-XXXXXX");
+    const std::string big = disk.path().toStdString() + "/big.txt";
+    const std::string small = memory.path().toStdString() + "/small.txt";
+    make_sparse(big, 400 << 20, sentence_sjis.repeated(100));
+    write_bytes(small, "seventeen bytes.\n");
+    const QStringList first = convert_with_little_memory({big, small}, group);
+    const QStringList next = convert_with_little_memory({small}, group);
+    QDir().rmdir(group);
+
+    QVERIFY2(first.size() >= 5, qPrintable(first.join('\n')));
+    QVERIFY2(first[2].startsWith("変換: " + QString::fromStdString(big)), qPrintable(first[2]));
+    QCOMPARE(first[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), memory.path()));
+    QVERIFY2(next.size() >= 3, qPrintable(next.join('\n')));
+    QCOMPARE(next[1], QString("変換: %1 (ASCII) -> %2/変換後-small(1).txt").arg(QString::fromStdString(small), memory.path()));
 }
 
 int main(int argc, char *argv[])
