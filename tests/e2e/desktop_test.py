@@ -65,6 +65,8 @@ UNPRIVILEGED_USER = "nobody"
 def run_drag_source(title, x, y, uris):
     """The drag source: a GTK window offering file URIs, or only plain text when its title says so."""
     import gi
+    # Gdk is imported first, and would be GTK 4's where its bindings are installed too.
+    gi.require_version("Gdk", "3.0")
     gi.require_version("Gtk", "3.0")
     from gi.repository import Gdk, Gtk
 
