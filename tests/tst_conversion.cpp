@@ -581,6 +581,8 @@ void tst_Conversion::copy_keeps_what_the_owner_took_back_while_it_was_read()
     QFETCH(int, output_mode);
     QFETCH(bool, nobody_shut_out_of_both);
 
+    if (!later_acl.isEmpty() && geteuid() == 65534)
+        QSKIP("the ACL names nobody, who converts here and keeps what it grants");
     write_bytes(path("in.txt"), QByteArray(size, 'a'));
     QCOMPARE(chmod(path("in.txt").c_str(), mode_t(input_mode)), 0);
     bool changed = false;

@@ -252,8 +252,9 @@ void tst_HugeFile::copy_in_memory_fits_beside_the_cache_of_a_big_file()
     // The temporary folder may be tmpfs (/tmp on Debian 13); the build folder is on the disk.
     QTemporaryDir disk(QCoreApplication::applicationDirPath() + "/pernora-test-XXXXXX");
     struct statfs fs;
-    if (statfs(disk.path().toLocal8Bit().constData(), &fs) != 0 || fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC)
-        QSKIP("needs the build folder on a disk");
+    if (!disk.isValid() || statfs(disk.path().toLocal8Bit().constData(), &fs) != 0 || fs.f_type == TMPFS_MAGIC
+        || fs.f_type == RAMFS_MAGIC)
+        QSKIP("needs a folder of its own on the disk, beside the test");
     const QString group = make_memory_cgroup(256 << 20, "cache");
     if (group.isEmpty())
         QSKIP("making a memory cgroup needs root and a cgroup file system");
