@@ -1,4 +1,5 @@
 #include "converterapp.h"
+#include "convert/run.h"
 #include "files/oserror.h"
 #include "testutil.h"
 
@@ -43,6 +44,10 @@ private slots:
     void full_disk_leaves_no_copy();
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
+    void copy_of_someone_elses_file_is_the_users_to_read_and_write_data();
+    void copy_of_someone_elses_file_is_the_users_to_read_and_write();
+    void copy_keeps_what_the_owner_took_back_while_it_was_read_data();
+    void copy_keeps_what_the_owner_took_back_while_it_was_read();
     void name_with_a_nul_byte_converts_no_other_file();
     void convert_file_names_its_copy_or_ends_with_the_failure();
 
@@ -376,6 +381,12 @@ int readable_as_nobody(gid_t group, const std::string &first, const std::string 
     return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// user::rw- user:nobody:--- group::r-- mask::r-- other::r--: the mode reads 0644.
+const QByteArray nobody_shut_out("\x02\0\0\0"
+                                 "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\0\0\xfe\xff\0\0"
+                                 "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x04\0\xff\xff\xff\xff"
+                                 "\x20\0\x04\0\xff\xff\xff\xff", 44);
+
 } // namespace
 
 // The copy lets nobody in whom the input shuts out: by its permission bits,
@@ -403,11 +414,6 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
                                            "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\0\0\xff\xff\xff\xff"
                                            "\x08\0\x04\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
                                            "\x20\0\0\0\xff\xff\xff\xff", 44);
-    // user::rw- user:nobody:--- group::r-- mask::r-- other::r--: the mode reads 0644.
-    const QByteArray nobody_shut_out("\x02\0\0\0"
-                                     "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\0\0\xfe\xff\0\0"
-                                     "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x04\0\xff\xff\xff\xff"
-                                     "\x20\0\x04\0\xff\xff\xff\xff", 44);
     // user::rw- group::r-- group:6:--- mask::r-- other::r--: the mode reads 0644.
     const QByteArray group_6_shut_out("\x02\0\0\0"
                                       "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\x04\0\xff\xff\xff\xff"
@@ -438,9 +444,10 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
                                                      << "nobody-in-group-0";
     // Its group, or its owner, may not read what everyone else may: on the
     // copy they would be among everyone else.
-    QTest::newRow("group below others") << 0404 << -1 << 6 << QByteArray() << QByteArray() << 0400
+    // The copy's owner, who makes it, reads and writes it whatever the input's owner bits.
+    QTest::newRow("group below others") << 0404 << -1 << 6 << QByteArray() << QByteArray() << 0600
                                         << "nobody-in-group-6";
-    QTest::newRow("owner below others") << 0044 << 65534 << -1 << QByteArray() << QByteArray() << 0000 << "nobody";
+    QTest::newRow("owner below others") << 0044 << 65534 << -1 << QByteArray() << QByteArray() << 0600 << "nobody";
     QTest::newRow("named user shut out by an ACL") << 0644 << -1 << -1 << nobody_shut_out << QByteArray() << 0600
                                                    << "nobody";
     QTest::newRow("named group shut out by an ACL") << 0644 << -1 << -1 << group_6_shut_out << QByteArray() << 0600
@@ -492,6 +499,122 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input()
     const gid_t group = outsider == "nobody" ? 65534 : gid_t(outsider.section('-', -1).toInt());
     // 1: the outsider reads the input, 2: the copy.
     QCOMPARE(readable_as_nobody(group, path("in.txt"), path("変換後-in.txt")), 0);
+}
+
+// Someone else's file that the user reads as anyone, or as a user its ACL
+// names, while its owner may not: her copy is hers to open, and nobody else's.
+void tst_Conversion::copy_of_someone_elses_file_is_the_users_to_read_and_write_data()
+{
+    QTest::addColumn<int>("input_mode");
+    QTest::addColumn<QByteArray>("input_acl");   // empty: none
+
+    // user::--- user:nobody:r-- group::--- mask::r-- other::---
+    const QByteArray nobody_alone_may_read("\x02\0\0\0"
+                                           "\x01\0\0\0\xff\xff\xff\xff" "\x02\0\x04\0\xfe\xff\0\0"
+                                           "\x04\0\0\0\xff\xff\xff\xff" "\x10\0\x04\0\xff\xff\xff\xff"
+                                           "\x20\0\0\0\xff\xff\xff\xff", 44);
+
+    QTest::newRow("read as anyone") << 0044 << QByteArray();
+    QTest::newRow("read as a user the ACL names") << 0000 << nobody_alone_may_read;
+}
+
+void tst_Conversion::copy_of_someone_elses_file_is_the_users_to_read_and_write()
+{
+    QFETCH(int, input_mode);
+    QFETCH(QByteArray, input_acl);
+
+    if (geteuid() != 0)
+        QSKIP("needs root to give the input another owner and convert as nobody");
+    write_bytes(path("in.txt"), "theirs");
+    // The user daemon's, of group daemon, neither of which nobody is in.
+    QCOMPARE(chown(path("in.txt").c_str(), 1, 1), 0);
+    QCOMPARE(chmod(path("in.txt").c_str(), mode_t(input_mode)), 0);
+    if (!input_acl.isEmpty()
+        && setxattr(path("in.txt").c_str(), "system.posix_acl_access", input_acl.constData(), size_t(input_acl.size()), 0) != 0)
+        QSKIP("the temporary folder's file system keeps no ACLs");
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("in.txt"))});
+    QByteArray read;
+    int write_fd;
+    {
+        const UnprivilegedScope as_nobody;
+        run(window);
+        read = read_bytes(path("変換後-in.txt"));
+        write_fd = ::open(path("変換後-in.txt").c_str(), O_WRONLY);
+        if (write_fd >= 0)
+            ::close(write_fd);
+    }
+
+    QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("変換後-in.txt")));
+    QCOMPARE(read, QByteArray("theirs"));
+    QVERIFY(write_fd >= 0);
+    struct stat st;
+    QCOMPARE(stat(path("変換後-in.txt").c_str(), &st), 0);
+    QCOMPARE(int(st.st_uid), 65534);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+}
+
+// The owner shuts someone out once the converter has read the whole file,
+// before the copy is named: the copy shuts them out too. What the owner lets
+// more people do meanwhile is not for the copy, made when they could not.
+void tst_Conversion::copy_keeps_what_the_owner_took_back_while_it_was_read_data()
+{
+    QTest::addColumn<int>("size");            // past 1 MiB the file is mapped, and read as it is decoded
+    QTest::addColumn<int>("input_mode");
+    QTest::addColumn<int>("later_mode");      // -1: left as it is
+    QTest::addColumn<QByteArray>("later_acl");   // empty: none
+    QTest::addColumn<int>("output_mode");
+    QTest::addColumn<bool>("nobody_shut_out_of_both");
+
+    QTest::newRow("others shut out, read into memory") << 7 << 0644 << 0600 << QByteArray() << 0600 << true;
+    QTest::newRow("others shut out, mapped") << (2 << 20) << 0644 << 0600 << QByteArray() << 0600 << true;
+    QTest::newRow("a user shut out by an ACL, mapped") << (2 << 20) << 0644 << -1 << nobody_shut_out << 0600 << true;
+    QTest::newRow("others let in, mapped") << (2 << 20) << 0600 << 0644 << QByteArray() << 0600 << false;
+}
+
+void tst_Conversion::copy_keeps_what_the_owner_took_back_while_it_was_read()
+{
+    QFETCH(int, size);
+    QFETCH(int, input_mode);
+    QFETCH(int, later_mode);
+    QFETCH(QByteArray, later_acl);
+    QFETCH(int, output_mode);
+    QFETCH(bool, nobody_shut_out_of_both);
+
+    if (!later_acl.isEmpty() && geteuid() == 65534)
+        QSKIP("the ACL names nobody, who converts here and keeps what it grants");
+    write_bytes(path("in.txt"), QByteArray(size, 'a'));
+    QCOMPARE(chmod(path("in.txt").c_str(), mode_t(input_mode)), 0);
+    bool changed = false;
+    const auto change = [&](const std::string &read) {
+        QCOMPARE(read, path("in.txt"));
+        changed = (later_mode < 0 || chmod(read.c_str(), mode_t(later_mode)) == 0)
+                  && (later_acl.isEmpty()
+                      || setxattr(read.c_str(), "system.posix_acl_access", later_acl.constData(),
+                                  size_t(later_acl.size()), 0) == 0);
+    };
+    std::vector<FileResult> results;
+    const mode_t old_umask = umask(022);
+    Run run([&](const FileResult &result) { results.push_back(result); }, change);
+    run.convert(path("in.txt"));
+    run.finish();
+    umask(old_umask);
+    if (!changed && !later_acl.isEmpty())
+        QSKIP("the temporary folder's file system keeps no ACLs");
+
+    QVERIFY(changed);
+    QCOMPARE(results.size(), std::size_t(1));
+    QCOMPARE(int(results[0].outcome), int(FileResult::Outcome::converted));
+    QCOMPARE(results[0].copy_path, path("変換後-in.txt"));
+    struct stat st;
+    QCOMPARE(stat(path("変換後-in.txt").c_str(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), output_mode);
+    if (!nobody_shut_out_of_both)
+        return;
+    if (geteuid() != 0)
+        QSKIP("needs root to read as someone else");
+    // 1: nobody reads the input, 2: the copy.
+    QCOMPARE(readable_as_nobody(65534, path("in.txt"), path("変換後-in.txt")), 0);
 }
 
 void tst_Conversion::name_with_a_nul_byte_converts_no_other_file()

@@ -1,4 +1,5 @@
 #include "files/input.h"
+#include "files/memory.h"
 #include "files/oserror.h"
 #include "files/output.h"
 #include "filetestutil.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 using namespace testutil;
@@ -66,6 +68,8 @@ private slots:
     void second_mapped_file_is_refused_while_one_lives();
     void bus_errors_in_a_child_data();
     void bus_errors_in_a_child();
+    void cgroup_counts_only_what_cannot_be_reclaimed_data();
+    void cgroup_counts_only_what_cannot_be_reclaimed();
 };
 
 void tst_FileIo::reads_a_regular_file_whole()
@@ -454,6 +458,60 @@ void tst_FileIo::bus_errors_in_a_child()
     QCOMPARE(WIFSIGNALED(status) ? WTERMSIG(status) : 0, ending_signal);
     if (!ending_signal)
         QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void tst_FileIo::cgroup_counts_only_what_cannot_be_reclaimed_data()
+{
+    QTest::addColumn<QString>("membership");   // as /proc/self/cgroup lists it
+    QTest::addColumn<QStringList>("files");    // "path=content", below the cgroup file systems' root
+    QTest::addColumn<qulonglong>("left");
+
+    // 400 MiB, of which 415 MB are used and 405 MB of that are the cache of a
+    // big file read once.
+    const QString limit = "419430400";
+    const qulonglong left = 419430400 - 10000000;
+    QTest::newRow("version 2, limited above") << "0::/app/run\n"
+        << QStringList{"app/memory.max=" + limit, "app/memory.current=415000000",
+                       "app/memory.stat=anon 10000000\nfile 405000000\nactive_file 0\ninactive_file 405000000\n",
+                       "app/run/memory.max=max", "app/run/memory.current=415000000",
+                       "app/run/memory.stat=anon 10000000\ninactive_file 405000000\n"}
+        << left;
+    // Version 1's inactive_file is the cgroup's own; the cache is its child's.
+    QTest::newRow("version 1, cache in a child") << "4:memory:/app\n0::/\n"
+        << QStringList{"memory/app/memory.limit_in_bytes=" + limit, "memory/app/memory.usage_in_bytes=415000000",
+                       "memory/app/memory.stat=cache 405000000\ninactive_file 0\ntotal_inactive_file 405000000\n"}
+        << left;
+    QTest::newRow("version 1, co-mounted") << "3:cpu,memory:/app\n"
+        << QStringList{"memory/app/memory.limit_in_bytes=" + limit, "memory/app/memory.usage_in_bytes=415000000",
+                       "memory/app/memory.stat=total_inactive_file 405000000\n"}
+        << left;
+    // The counts are read one after another, and the cache may have grown meanwhile.
+    QTest::newRow("more cache than use") << "0::/app\n"
+        << QStringList{"app/memory.max=" + limit, "app/memory.current=1000", "app/memory.stat=inactive_file 2000\n"}
+        << qulonglong(419430400);
+    QTest::newRow("no counts of cache") << "0::/app\n"
+        << QStringList{"app/memory.max=" + limit, "app/memory.current=415000000"}
+        << qulonglong(419430400 - 415000000);
+}
+
+// A cgroup's use counts the page cache of big files read or written, which
+// the kernel gives back before it would refuse memory: only the rest is used.
+void tst_FileIo::cgroup_counts_only_what_cannot_be_reclaimed()
+{
+    QFETCH(QString, membership);
+    QFETCH(QStringList, files);
+    QFETCH(qulonglong, left);
+
+    QTemporaryDir root;
+    for (const QString &file : files) {
+        const QString path = root.path() + "/" + file.section('=', 0, 0);
+        QVERIFY(QDir().mkpath(path.section('/', 0, -2)));
+        write_bytes(path.toStdString(), file.section('=', 1).toUtf8());
+    }
+    std::istringstream lines(membership.toStdString());
+    const std::optional<std::uint64_t> found = cgroup_memory_left(lines, root.path().toStdString());
+    QVERIFY(found);
+    QCOMPARE(qulonglong(*found), left);
 }
 
 QTEST_APPLESS_MAIN(tst_FileIo)

@@ -146,6 +146,7 @@ private slots:
     void copy_in_memory_past_a_cgroups_limit_fails_only_that_file();
     void records_without_line_feeds_convert_in_a_small_cgroup_data();
     void records_without_line_feeds_convert_in_a_small_cgroup();
+    void copy_in_memory_fits_beside_the_cache_of_a_big_file();
 };
 
 void tst_HugeFile::converts_content_past_4_gib()
@@ -298,6 +299,40 @@ void tst_HugeFile::records_without_line_feeds_convert_in_a_small_cgroup()
     struct stat st;
     QCOMPARE(stat(copy.c_str(), &st), 0);
     QCOMPARE(st.st_size, off_t(records) * copied.size());
+}
+
+// A big file on the disk leaves its cache and its copy's in the page cache,
+// which counts as the cgroup's memory but gives way to what the cgroup asks
+// for: a small copy on tmpfs still fits, in that run and in the next.
+void tst_HugeFile::copy_in_memory_fits_beside_the_cache_of_a_big_file()
+{
+    struct statfs shm;
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        QSKIP("needs /dev/shm on tmpfs");
+    // The temporary folder may be tmpfs (/tmp on Debian 13); the build folder is on the disk.
+    QTemporaryDir disk(QCoreApplication::applicationDirPath() + "/pernora-test-XXXXXX");
+    struct statfs fs;
+    if (!disk.isValid() || statfs(disk.path().toLocal8Bit().constData(), &fs) != 0 || fs.f_type == TMPFS_MAGIC
+        || fs.f_type == RAMFS_MAGIC)
+        QSKIP("needs a folder of its own on the disk, beside the test");
+    const QString group = make_memory_cgroup(256 << 20, "cache");
+    if (group.isEmpty())
+        QSKIP("making a memory cgroup needs root and a cgroup file system");
+
+    QTemporaryDir memory("/dev/shm/pernora-test-XXXXXX");
+    const std::string big = disk.path().toStdString() + "/big.txt";
+    const std::string small = memory.path().toStdString() + "/small.txt";
+    make_sparse(big, 400 << 20, sentence_sjis.repeated(100));
+    write_bytes(small, "seventeen bytes.\n");
+    const QStringList first = convert_with_little_memory({big, small}, group);
+    const QStringList next = convert_with_little_memory({small}, group);
+    QDir().rmdir(group);
+
+    QVERIFY2(first.size() >= 5, qPrintable(first.join('\n')));
+    QVERIFY2(first[2].startsWith("変換: " + QString::fromStdString(big)), qPrintable(first[2]));
+    QCOMPARE(first[3], QString("変換: %1 (ASCII) -> %2/変換後-small.txt").arg(QString::fromStdString(small), memory.path()));
+    QVERIFY2(next.size() >= 3, qPrintable(next.join('\n')));
+    QCOMPARE(next[1], QString("変換: %1 (ASCII) -> %2/変換後-small(1).txt").arg(QString::fromStdString(small), memory.path()));
 }
 
 int main(int argc, char *argv[])

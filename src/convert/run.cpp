@@ -34,8 +34,10 @@ private:
 };
 
 // Reads, detects, decodes and writes the copy of path, which then waits to be
-// named; nothing when path names no regular file. label is what it was read as.
-std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &label)
+// named; nothing when path names no regular file. label is what it was read
+// as; read_whole, where given, hears of path once its last byte is read.
+std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &label,
+                                        const std::function<void(const std::string &)> &read_whole)
 {
     // No file has a NUL byte in its name, though a dropped URL may spell one;
     // the system calls would stop there and reach another file.
@@ -53,10 +55,19 @@ std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &la
     LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), &*input));
 
     NameSearch names(folder->get(), filename);
-    OutputFile copy = OutputFile::create(folder->get(), input->copy_access(), joined_path(directory, names.name()));
+    const std::string shown_copy = joined_path(directory, names.name());
+    OutputFile copy = OutputFile::create(folder->get(), input->copy_access(), shown_copy);
     CopySink sink(copy, *input);
     chosen.decoder->decode(input->view(), sink);
     input->check_whole();
+    if (read_whole)
+        read_whole(path);
+    // A big file is read while it is decoded, long after it was opened: an
+    // owner who shut someone out meanwhile, and then wrote what they are not
+    // to read, has the copy shut them out too. This is the last look, as the
+    // input closes here: a copy waiting to be named with its input open would
+    // hold a third descriptor.
+    copy.restrict_access(input->copy_access(), shown_copy);
     copy.finish_writing();
     label = chosen.label;
     return std::make_unique<WrittenCopy>(std::move(*folder), directory, std::move(names), std::move(copy),
@@ -65,8 +76,10 @@ std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &la
 
 } // namespace
 
-Run::Run(std::function<void(const FileResult &)> report)
-    : report(std::move(report)), batch([this](const SettledCopy &copy) { copy_settled(copy); })
+Run::Run(std::function<void(const FileResult &)> report, std::function<void(const std::string &)> read_whole)
+    : report(std::move(report))
+    , read_whole(std::move(read_whole))
+    , batch([this](const SettledCopy &copy) { copy_settled(copy); })
 {
 }
 
@@ -75,7 +88,7 @@ void Run::convert(const std::string &path)
     FileResult result{FileResult::Outcome::skipped, path, {}, {}, nullptr};
     std::unique_ptr<WrittenCopy> copy;
     try {
-        copy = write_copy(path, result.label);
+        copy = write_copy(path, result.label, read_whole);
     } catch (const std::exception &) {
         result.outcome = FileResult::Outcome::failed;
         result.failure = std::current_exception();

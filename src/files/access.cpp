@@ -80,7 +80,11 @@ Access copy_access(int fd, const struct stat &st)
     mode_t group = st.st_uid == geteuid() ? 06 : mode >> 6;
     group &= least_named_in_acl_of(fd).value_or(mode >> 3 & 07);
     const mode_t others = mode & group;
-    return {(mode & 0600) | group << 3 | others, st.st_gid};
+    // The copy belongs to whoever makes it, hers to read and change as any
+    // file she makes: the input's owner bits may be someone else's, who let
+    // her read it as a member of its group, a user its ACL names or anyone,
+    // and a copy she could not open would be no copy at all.
+    return {0600 | group << 3 | others, st.st_gid};
 }
 
 void restrict_access(int fd, Access access, const std::string &shown_path)

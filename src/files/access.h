@@ -14,10 +14,11 @@ struct Access
     gid_t group;
 };
 
-// What the copy of the open file fd, of status st, may grant: no permission
-// the input lacks and no execute bit. The group and other bits grant no more
-// than the input's owner (but to the user who makes the copy), its group and
-// every user and group its access ACL names may do.
+// What the copy of the open file fd, of status st, may grant: its owner, who
+// makes it, may read and write it; its group and everyone else have no
+// permission the input lacks and no execute bit, and no more than the input's
+// owner (but to the user who makes the copy), its group and every user and
+// group its access ACL names may do.
 Access copy_access(int fd, const struct stat &st);
 
 // Cuts the new copy fd down to access, whatever the folder's default ACL or

@@ -100,8 +100,8 @@ struct SpareMemory
 
 } // namespace
 
-FileContent::FileContent(Descriptor file, std::string shown_path, Access access)
-    : file(std::move(file)), shown_path(std::move(shown_path)), access(access)
+FileContent::FileContent(Descriptor file, std::string shown_path)
+    : file(std::move(file)), shown_path(std::move(shown_path))
 {
 }
 
@@ -118,12 +118,19 @@ FileContent::~FileContent()
 FileContent::FileContent(FileContent &&other) noexcept
     : file(std::move(other.file))
     , shown_path(std::move(other.shown_path))
-    , access(other.access)
     , mapped(std::move(other.mapped))
     , data(std::exchange(other.data, nullptr))
     , size(std::exchange(other.size, 0))
     , capacity(std::exchange(other.capacity, 0))
 {
+}
+
+Access FileContent::copy_access() const
+{
+    struct stat st;
+    if (fstat(file.get(), &st) != 0)
+        throw OsError(errno, shown_path);
+    return ::copy_access(file.get(), st);
 }
 
 void FileContent::check_whole() const
@@ -215,8 +222,7 @@ std::optional<FileContent> read_file(int folder, const std::string &name, const 
     if (flags < 0 || fcntl(opened->get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw OsError(errno, shown_path);
 
-    const Access access = copy_access(opened->get(), st);
-    FileContent content(std::move(*opened), shown_path, access);
+    FileContent content(std::move(*opened), shown_path);
     const std::size_t stated = std::size_t(st.st_size);
     if (stated <= read_limit)
         content.read_whole(stated);

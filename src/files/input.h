@@ -22,8 +22,10 @@ public:
     FileContent &operator=(const FileContent &) = delete;
 
     std::string_view view() const { return mapped ? mapped->view() : std::string_view(data, size); }
-    // What its copy may grant.
-    Access copy_access() const { return access; }
+    // What its copy may grant as the file stands now, read from the open file
+    // each time: asked again once the last byte is read, it tells what the
+    // owner has taken back while the file was read.
+    Access copy_access() const;
     // Whether part of the content was found missing while it was read:
     // reading on through it would only touch memory for nothing.
     bool cut_short() const { return mapped && mapped->cut_short(); }
@@ -33,14 +35,13 @@ public:
 
 private:
     friend std::optional<FileContent> read_file(int folder, const std::string &name, const std::string &shown_path);
-    FileContent(Descriptor file, std::string shown_path, Access access);
+    FileContent(Descriptor file, std::string shown_path);
     void read_whole(std::size_t expected);
     void map(std::size_t length);
     void reserve(std::size_t new_capacity);
 
     Descriptor file;
     std::string shown_path;
-    Access access;
     std::optional<MappedFile> mapped;
     // What was read into memory, where it was not mapped.
     char *data = nullptr;

@@ -87,8 +87,13 @@ OutputFile OutputFile::create(int folder, Access access, const std::string &show
     // Taken before the file is made, so that running out of memory leaves none.
     std::unique_ptr<char[]> buffer = BufferedWriter::take_buffer();
     OutputFile copy(folder, open_new_file(folder, access.mode, shown_path), std::move(buffer));
-    restrict_access(copy.file.get(), access, shown_path);
+    copy.restrict_access(access, shown_path);
     return copy;
+}
+
+void OutputFile::restrict_access(Access access, const std::string &shown_path)
+{
+    ::restrict_access(file.get(), access, shown_path);
 }
 
 void OutputFile::write(const char *data, std::size_t size)

@@ -38,10 +38,11 @@ private:
 // writing or flushing throw OsError without a path, as a full disk is not the
 // file's fault.
 //
-// The calling sequence, each step once but write():
+// The calling sequence, each step once but write() and restrict_access():
 //
 //   OutputFile::create()      writing: unnamed, or under its temporary name
 //   write()...
+//   restrict_access()         optional, any number of times before name_as()
 //   finish_writing()          complete
 //   flush_together()          optional, with the other copies of a group
 //   flush_to_disk()           on_disk
@@ -62,6 +63,10 @@ public:
     OutputFile(OutputFile &&other) noexcept;
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
+
+    // Cuts the copy down to access too: what it was made with still holds, so
+    // it grants the less of the two. Errors throw OsError naming shown_path.
+    void restrict_access(Access access, const std::string &shown_path);
 
     void write(const char *data, std::size_t size);
     // Writes out what is buffered, passing the buffer on to the next copy, and
