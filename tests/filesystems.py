@@ -411,14 +411,17 @@ class Mounted:
     def mount(self, read_only=False):
         if self.fs.block_device and not self.loop:
             self.loop = run(["losetup", "--find", "--show", self.image])
-        # The loop device of the mount before may take a moment to let go.
-        for _ in range(20 if read_only else 1):
+        # The loop device or the FUSE daemon of the mount before may take a
+        # moment to let go, and seconds on a busy machine (the exFAT image,
+        # busy for over 5 s, was seen right after a build).
+        deadline = time.monotonic() + (60 if read_only else 0)
+        while True:
             try:
                 return run(self.fs.mount_argv(self.loop or self.image, self.folder, read_only))
-            except subprocess.CalledProcessError as e:
-                error = e
+            except subprocess.CalledProcessError:
+                if time.monotonic() >= deadline:
+                    raise
                 time.sleep(0.25)
-        raise error
 
     def unmount(self):
         run(["umount", self.folder])
