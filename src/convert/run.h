@@ -29,9 +29,10 @@ struct FileResult
 //
 // What a copy may grant is read from its open input when the copy is made,
 // and again once the input's last byte is read (see
-// FileContent::copy_access()); the copy keeps the less of the two. read_whole, where given, hears of each input's
-// path between its last byte and that second look, where a change of its
-// owner's is the last to reach the copy: the tests make one there.
+// FileContent::copy_access()); the copy keeps the less of the two.
+// read_whole, where given, hears of each input's path between its last byte
+// and that second look, where a change of its owner's is the last to reach
+// the copy: the tests make one there.
 class Run
 {
 public:
