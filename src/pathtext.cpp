@@ -2,7 +2,6 @@
 #include "decoding/utf8.h"
 #include "detection/japanesetext.h"
 #include "files/naming.h"
-#include "files/oserror.h"
 
 #include <optional>
 #include <string_view>
@@ -243,17 +242,4 @@ QString display_path(const std::string &path)
         shown += QLatin1Char('/');
         start = end + 1;
     }
-}
-
-QString shown_error(const std::exception &error)
-{
-    const auto *os_error = dynamic_cast<const OsError *>(&error);
-    if (!os_error)
-        return QString::fromUtf8(error.what());
-    // The system's message in the user's language, as the toolkit set the
-    // locale from the environment when it started; under C it is English.
-    QString shown = QString::fromLocal8Bit(errno_text(os_error->error_number()).c_str());
-    if (os_error->has_path())
-        shown += QStringLiteral(": '") + display_path(os_error->path()) + QLatin1Char('\'');
-    return shown;
 }

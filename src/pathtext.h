@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <string>
 
 // A path as the user sees it: UTF-8 text on one line, in which a backslash
@@ -20,12 +19,5 @@
 // "\{EEE0}". A copy's "変換後-" stays as itself whatever follows, as does a
 // start in UTF-8 before the mark. Each shown text stands for exactly one path.
 QString display_path(const std::string &path);
-
-// A failure as the log shows it. An OsError reads "[Errno 13] Permission
-// denied", followed by ": '/the/path'" when the error concerns a file, the
-// path shown as display_path shows it and the message the system's own, in
-// the language of the locale ("許可がありません" on ja_JP); any other failure
-// is its own description.
-QString shown_error(const std::exception &error);
 
 #endif

@@ -1,5 +1,5 @@
 #include "files/oserror.h"
-#include "pathtext.h"
+#include "resultlines.h"
 
 #include <QTest>
 
