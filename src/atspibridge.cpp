@@ -22,7 +22,9 @@ struct Extents
 
 Q_DECLARE_METATYPE(Extents)
 
-static QDBusArgument &operator<<(QDBusArgument &argument, const Extents &extents)
+namespace {
+
+QDBusArgument &operator<<(QDBusArgument &argument, const Extents &extents)
 {
     argument.beginStructure();
     argument << extents.x << extents.y << extents.width << extents.height;
@@ -30,15 +32,13 @@ static QDBusArgument &operator<<(QDBusArgument &argument, const Extents &extents
     return argument;
 }
 
-static const QDBusArgument &operator>>(const QDBusArgument &argument, Extents &extents)
+const QDBusArgument &operator>>(const QDBusArgument &argument, Extents &extents)
 {
     argument.beginStructure();
     argument >> extents.x >> extents.y >> extents.width >> extents.height;
     argument.endStructure();
     return argument;
 }
-
-namespace {
 
 // Where Qt 5's AT-SPI bridge serves every object of the program, on the
 // connection it names "a11y".

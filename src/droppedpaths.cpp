@@ -14,16 +14,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
 // RFC 8089: a file URL names a file of this machine when it has no host, the
 // host "localhost", or this machine's own name; any other host is another
 // machine's, whose files are not here.
-static bool names_this_machine(const QString &host)
+bool names_this_machine(const QString &host)
 {
     if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     char name[HOST_NAME_MAX + 1] = {};
     return gethostname(name, HOST_NAME_MAX) == 0 && host.compare(QString::fromLocal8Bit(name), Qt::CaseInsensitive) == 0;
 }
+
+} // namespace
 
 std::string local_path_bytes(const QUrl &url)
 {

@@ -12,30 +12,7 @@
 #include <climits>
 #include <utility>
 
-LogView::LogView(QTextEdit *area) : area(area)
-{
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrolled);
-    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LogView::range_changed);
-}
-
-void LogView::add(const QString &line)
-{
-    if (gathering)
-        gathered << line;
-    else
-        append({line});
-}
-
-LogView::Batch::Batch(LogView &view) : view(view)
-{
-    view.gathering = true;
-}
-
-LogView::Batch::~Batch()
-{
-    view.gathering = false;
-    view.append(std::exchange(view.gathered, {}));
-}
+namespace {
 
 // From this many lines on, a batch replaces the log's whole text.
 constexpr int whole_text_batch = 1000;
@@ -48,7 +25,7 @@ constexpr int whole_text_batch = 1000;
 // longest path) names no file; it stays on one line, which is laid out once.
 constexpr int longest_wrapped_run = 4 * PATH_MAX;
 
-static bool has_longer_unbreakable_run(const QString &line)
+bool has_longer_unbreakable_run(const QString &line)
 {
     if (line.size() <= longest_wrapped_run)
         return false;
@@ -62,7 +39,7 @@ static bool has_longer_unbreakable_run(const QString &line)
 
 // Adds lines as blocks at the end of document, those with an overlong
 // unbroken run marked to stay unwrapped. Runs of ordinary lines go in at once.
-static void insert_lines(QTextDocument *document, const QStringList &lines)
+void insert_lines(QTextDocument *document, const QStringList &lines)
 {
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
@@ -86,13 +63,40 @@ static void insert_lines(QTextDocument *document, const QStringList &lines)
     }
 }
 
-static bool holds_unwrapped_line(const QTextDocument *document)
+bool holds_unwrapped_line(const QTextDocument *document)
 {
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().nonBreakableLines())
             return true;
     }
     return false;
+}
+
+} // namespace
+
+LogView::LogView(QTextEdit *area) : area(area)
+{
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrolled);
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LogView::range_changed);
+}
+
+void LogView::add(const QString &line)
+{
+    if (gathering)
+        gathered << line;
+    else
+        append({line});
+}
+
+LogView::Batch::Batch(LogView &view) : view(view)
+{
+    view.gathering = true;
+}
+
+LogView::Batch::~Batch()
+{
+    view.gathering = false;
+    view.append(std::exchange(view.gathered, {}));
 }
 
 void LogView::append(const QStringList &lines)

@@ -21,11 +21,13 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
 // A read-only text area still claims drops and then refuses them; it must let
 // them through to the window instead. It keeps no undo history either: that
 // would hold every line ever added. The keyboard moves a caret through it, so
 // that a screen reader can step through its lines.
-static void make_display_only(QTextEdit *area)
+void make_display_only(QTextEdit *area)
 {
     area->setReadOnly(true);
     area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -37,13 +39,48 @@ static void make_display_only(QTextEdit *area)
 // The window speaks Japanese whatever the locale, so the words Qt itself puts
 // in it (the text areas' menus, the boxes' buttons) do too, where the system
 // has Qt's Japanese translation; without it they stay English.
-static void speak_qt_in_japanese(QObject *owner)
+void speak_qt_in_japanese(QObject *owner)
 {
     auto *qt_words = new QTranslator(owner);
     if (qt_words->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qt_words);
 }
+
+// The entries of a list of URLs, one a line from first_line on, as bytes.
+// QMimeData::urls() splits a list so too, but parses every entry as a URL
+// first, which costs in proportion to its length; a drag source may offer megabytes.
+QList<QByteArray> url_list_entries(QByteArray list, int first_line = 0)
+{
+    // Qt 3 ends the list with a NUL byte.
+    if (list.endsWith('\0'))
+        list.chop(1);
+    QList<QByteArray> entries;
+    QList<QByteArray> lines = list.split('\n');
+    for (int i = first_line; i < lines.size(); ++i) {
+        QByteArray entry = std::move(lines[i]).trimmed();
+        if (!entry.isEmpty())
+            entries << entry;
+    }
+    return entries;
+}
+
+// GNOME's file managers put copied files on the clipboard as "copy" or "cut"
+// and then one URL a line; most others as a URL list.
+QList<QByteArray> copied_files(const QMimeData *copied)
+{
+    if (copied == nullptr)
+        return {};
+    if (copied->hasUrls())
+        return url_list_entries(copied->data(QStringLiteral("text/uri-list")));
+    // The first line says whether the files were copied or cut, which is all
+    // the same here; a list without it starts with its first file.
+    const QByteArray list = copied->data(QStringLiteral("x-special/gnome-copied-files"));
+    const QByteArray first = list.left(list.indexOf('\n')).trimmed();
+    return url_list_entries(list, first == "copy" || first == "cut" ? 1 : 0);
+}
+
+} // namespace
 
 ConverterApp::ConverterApp(QWidget *parent)
     : QWidget(parent)
@@ -111,43 +148,10 @@ void ConverterApp::dragEnterEvent(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
-// The entries of a list of URLs, one a line from first_line on, as bytes.
-// QMimeData::urls() splits a list so too, but parses every entry as a URL
-// first, which costs in proportion to its length; a drag source may offer megabytes.
-static QList<QByteArray> url_list_entries(QByteArray list, int first_line = 0)
-{
-    // Qt 3 ends the list with a NUL byte.
-    if (list.endsWith('\0'))
-        list.chop(1);
-    QList<QByteArray> entries;
-    QList<QByteArray> lines = list.split('\n');
-    for (int i = first_line; i < lines.size(); ++i) {
-        QByteArray entry = std::move(lines[i]).trimmed();
-        if (!entry.isEmpty())
-            entries << entry;
-    }
-    return entries;
-}
-
 void ConverterApp::dropEvent(QDropEvent *event)
 {
     add_files(url_list_entries(event->mimeData()->data(QStringLiteral("text/uri-list"))));
     // The drop is left unaccepted: the source must not think its files were moved or copied.
-}
-
-// GNOME's file managers put copied files on the clipboard as "copy" or "cut"
-// and then one URL a line; most others as a URL list.
-static QList<QByteArray> copied_files(const QMimeData *copied)
-{
-    if (copied == nullptr)
-        return {};
-    if (copied->hasUrls())
-        return url_list_entries(copied->data(QStringLiteral("text/uri-list")));
-    // The first line says whether the files were copied or cut, which is all
-    // the same here; a list without it starts with its first file.
-    const QByteArray list = copied->data(QStringLiteral("x-special/gnome-copied-files"));
-    const QByteArray first = list.left(list.indexOf('\n')).trimmed();
-    return url_list_entries(list, first == "copy" || first == "cut" ? 1 : 0);
 }
 
 void ConverterApp::paste_files()

@@ -9,7 +9,7 @@
 
 // Moving a big file in one read() or write() call is slower than in pieces of
 // this size.
-static constexpr std::size_t max_io_size = std::size_t(8) << 20;
+constexpr std::size_t max_io_size = std::size_t(8) << 20;
 
 Descriptor::~Descriptor()
 {

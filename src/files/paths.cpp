@@ -5,12 +5,16 @@
 #include <system_error>
 #include <vector>
 
-static std::string working_directory()
+namespace {
+
+std::string working_directory()
 {
     std::error_code error;
     const std::filesystem::path cwd = std::filesystem::current_path(error);
     return error ? std::string() : cwd.string();
 }
+
+} // namespace
 
 std::string absolute_normal_path(const std::string &path)
 {
