@@ -2,7 +2,6 @@
 #include "convert/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "files/folder.h"
 #include "files/input.h"
 #include "files/oserror.h"
 #include "files/output.h"
@@ -35,7 +34,7 @@ private:
 
 // Reads, detects, decodes and writes the copy of path, which then waits to be
 // named; nothing when path names no regular file. label is what it was read as.
-std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &label)
+std::unique_ptr<WrittenCopy> write_copy(RunFolders &folders, const std::string &path, std::string &label)
 {
     // No file has a NUL byte in its name, though a dropped URL may spell one;
     // the system calls would stop there and reach another file.
@@ -43,24 +42,26 @@ std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &la
         return nullptr;
     const std::string directory = parent_directory(path);
     const std::string filename = last_component(path);
-    // Everything from the read to the naming happens in the folder opened
-    // here, wherever it is moved or whatever is put at its path meanwhile.
-    std::optional<Descriptor> folder = open_folder(directory, path);
-    const std::optional<FileContent> input = folder ? read_file(folder->get(), filename, path) : std::nullopt;
+    // Everything from the read to the naming happens in the folder the path
+    // leads to here, wherever it is moved or whatever is put at its path meanwhile.
+    std::shared_ptr<const OpenFolder> folder = folders.folder_at(directory, path);
+    const int folder_fd = folder ? folder->descriptor.get() : -1;
+    const std::optional<FileContent> input = folder ? read_file(folder_fd, filename, path) : std::nullopt;
     if (!input)
         return nullptr;
 
     LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), &*input));
 
-    NameSearch names(folder->get(), filename);
-    OutputFile copy = OutputFile::create(folder->get(), input->copy_access(), joined_path(directory, names.name()));
+    NameSearch names(folder_fd, filename);
+    OutputFile copy = OutputFile::create(folder_fd, *folder->file_system, input->copy_access(),
+                                         joined_path(directory, names.name()));
     CopySink sink(copy, *input);
     chosen.decoder->decode(input->view(), sink);
     input->check_whole();
     copy.finish_writing();
     label = chosen.label;
-    return std::make_unique<WrittenCopy>(std::move(*folder), directory, std::move(names), std::move(copy),
-                                         input->view().size(), path);
+    return std::make_unique<WrittenCopy>(
+        WrittenCopy{std::move(folder), directory, std::move(names), std::move(copy), input->view().size()});
 }
 
 } // namespace
@@ -75,7 +76,7 @@ void Run::convert(const std::string &path)
     FileResult result{FileResult::Outcome::skipped, path, {}, {}, nullptr};
     std::unique_ptr<WrittenCopy> copy;
     try {
-        copy = write_copy(path, result.label);
+        copy = write_copy(folders, path, result.label);
     } catch (const std::exception &) {
         result.outcome = FileResult::Outcome::failed;
         result.failure = std::current_exception();

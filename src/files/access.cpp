@@ -11,6 +11,13 @@
 #include <optional>
 #include <vector>
 
+// Nothing in the program changes its user.
+static uid_t converting_user()
+{
+    static const uid_t user = geteuid();
+    return user;
+}
+
 // The bits with the group part cut down to what everyone else may do, for
 // people the group bits would otherwise let in without cause.
 static mode_t group_as_others(mode_t mode)
@@ -38,7 +45,7 @@ static mode_t least_named_in(const std::vector<char> &acl)
         if (entry.e_tag == ACL_MASK)
             mask = entry.e_perm & 07;
         // The user who makes the copy owns it: what the ACL grants them stays theirs.
-        else if ((entry.e_tag == ACL_USER && entry.e_id != geteuid()) || entry.e_tag == ACL_GROUP_OBJ
+        else if ((entry.e_tag == ACL_USER && entry.e_id != converting_user()) || entry.e_tag == ACL_GROUP_OBJ
                  || entry.e_tag == ACL_GROUP)
             least &= entry.e_perm & 07;
         else if (entry.e_tag != ACL_USER_OBJ && entry.e_tag != ACL_USER && entry.e_tag != ACL_OTHER)
@@ -77,13 +84,13 @@ Access copy_access(int fd, const struct stat &st)
     // among everyone else: neither part grants what one of them may not do on
     // the input. With an ACL the mode's group bits are its mask.
     const mode_t mode = st.st_mode & 0666;
-    mode_t group = st.st_uid == geteuid() ? 06 : mode >> 6;
+    mode_t group = st.st_uid == converting_user() ? 06 : mode >> 6;
     group &= least_named_in_acl_of(fd).value_or(mode >> 3 & 07);
     const mode_t others = mode & group;
     return {(mode & 0600) | group << 3 | others, st.st_gid};
 }
 
-void restrict_access(int fd, Access access, const std::string &shown_path)
+struct stat restrict_access(int fd, Access access, const std::string &shown_path)
 {
     // A default ACL of the folder gives a new file entries of its own, for
     // people the input may not let in, and takes the umask's place: the copy
@@ -99,4 +106,5 @@ void restrict_access(int fd, Access access, const std::string &shown_path)
     // File systems without permissions of their own (FAT) ignore the change or refuse it.
     if ((st.st_mode & ~mode & 07777) != 0 && fchmod(fd, st.st_mode & mode & 07777) != 0 && errno != EPERM)
         throw OsError(errno, shown_path);
+    return st;
 }
