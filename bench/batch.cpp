@@ -45,6 +45,6 @@ void batches(const std::string &sample, const std::string &workdir, int n)
         std::fflush(stdout);
     }
     std::printf("\nextra: the big drop's time over a one-file drop (goal <= 0.5 s); again: the same drop once more;\n"
-                "ratio: the conversion, after both drops, / uchardet over the same files (goal <= 1.5)\n");
+                "ratio: the conversion, after both drops, / uchardet over the same files (goal <= 1.25)\n");
     run_command("rm -rf " + quoted(dir));
 }

@@ -16,7 +16,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace testutil;
@@ -41,6 +44,9 @@ private slots:
     void names_are_converted_exactly_as_dropped();
     void never_writes_through_a_link();
     void copy_goes_beside_the_file_read_when_its_folder_is_swapped();
+    void next_file_is_read_where_its_folder_path_leads_now_data();
+    void next_file_is_read_where_its_folder_path_leads_now();
+    void copies_go_beside_their_files_in_more_folders_than_are_kept_open();
     void full_disk_leaves_no_copy();
     void copy_is_no_more_readable_than_its_input_data();
     void copy_is_no_more_readable_than_its_input();
@@ -334,6 +340,100 @@ void tst_Conversion::copy_goes_beside_the_file_read_when_its_folder_is_swapped()
     QVERIFY(!exists(path("target/変換後-x.txt")));
     QCOMPARE(read_bytes(path("moved/変換後-x.txt")).size(), QByteArray("日本語のテキストです。\r\n").size() * 400000);
     QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("folder/変換後-x.txt")));
+}
+
+namespace {
+
+// Holds a write lease on the file at path, which the run waits out when it
+// opens the file, and once asked to let go calls swap, then lets go. Gives
+// false where the file system has no leases.
+bool swap_when_opened(const std::string &path, const std::function<void()> &swap, std::thread &holder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
+        return false;
+    holder = std::thread([fd, swap] {
+        // Asked to let go, the lease is the read lease it is to become.
+        for (int waited = 0; fcntl(fd, F_GETLEASE) == F_WRLCK && waited < 30000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        swap();
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+        ::close(fd);
+    });
+    return true;
+}
+
+} // namespace
+
+void tst_Conversion::next_file_is_read_where_its_folder_path_leads_now_data()
+{
+    QTest::addColumn<QString>("replacement");   // what is put at the folder's path once the first file is opened
+    QTest::addColumn<QString>("second_from");   // the folder the second file is read from and copied into
+
+    QTest::newRow("another folder") << "folder" << "folder";
+    QTest::newRow("a link to another folder") << "link" << "target";
+}
+
+// The run keeps the folder of one file open for the next of that folder: the
+// folder moved away while the first is converted serves the next no more.
+void tst_Conversion::next_file_is_read_where_its_folder_path_leads_now()
+{
+    QFETCH(QString, replacement);
+    QFETCH(QString, second_from);
+    QVERIFY(QDir(dir->path()).mkdir("folder"));
+    QVERIFY(QDir(dir->path()).mkdir("target"));
+    write_bytes(path("folder/a.txt"), "first");
+    write_bytes(path("folder/b.txt"), "moved");
+    write_bytes(path("target/b.txt"), "put in its place");
+    ConverterApp window;
+    drop_urls(&window, {file_url(path("folder/a.txt")), file_url(path("folder/b.txt"))});
+    // The lease holder hears of the lease's break, which needs no signal.
+    const auto tell_of_breaks = signal(SIGIO, SIG_IGN);
+    std::thread holder;
+    const bool leased = swap_when_opened(path("folder/a.txt"), [&] {
+        if (rename(path("folder").c_str(), path("moved").c_str()) != 0)
+            return;
+        if (replacement == "folder")
+            QCOMPARE(rename(path("target").c_str(), path("folder").c_str()), 0);
+        else
+            QCOMPARE(symlink(path("target").c_str(), path("folder").c_str()), 0);
+    }, holder);
+    if (leased) {
+        run(window);
+        holder.join();
+    }
+    signal(SIGIO, tell_of_breaks);
+    if (!leased)
+        QSKIP("the file system has no leases");
+
+    QCOMPARE(read_bytes(path("moved/変換後-a.txt")), QByteArray("first"));
+    QVERIFY(!exists(path("moved/変換後-b.txt")));
+    QCOMPARE(read_bytes(path(second_from.toStdString() + "/変換後-b.txt")), QByteArray("put in its place"));
+    QVERIFY(plain_text(window, "log_box").endsWith("-> " + shown("folder/変換後-b.txt")));
+}
+
+// Files of many folders in turn, more folders than the run keeps open at once.
+void tst_Conversion::copies_go_beside_their_files_in_more_folders_than_are_kept_open()
+{
+    QList<QUrl> urls;
+    for (const std::string file : {"a", "b"}) {
+        for (int i = 0; i < 20; ++i) {
+            const std::string folder = "f" + std::to_string(i);
+            QDir(dir->path()).mkdir(QString::fromStdString(folder));
+            write_bytes(path(folder + "/" + file + ".txt"), QByteArray::fromStdString(folder + file));
+            urls << file_url(path(folder + "/" + file + ".txt"));
+        }
+    }
+    ConverterApp window;
+    drop_urls(&window, urls);
+    run(window);
+
+    for (const std::string file : {"a", "b"}) {
+        for (int i = 0; i < 20; ++i) {
+            const std::string folder = "f" + std::to_string(i);
+            QCOMPARE(read_bytes(path(folder + "/変換後-" + file + ".txt")), QByteArray::fromStdString(folder + file));
+        }
+    }
 }
 
 // A copy cut short by a full disk would look complete to whoever opens it later.

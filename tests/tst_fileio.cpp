@@ -1,3 +1,4 @@
+#include "files/folder.h"
 #include "files/input.h"
 #include "files/memory.h"
 #include "files/oserror.h"
@@ -61,6 +62,10 @@ private slots:
     void unfinished_copy_spares_a_file_put_under_its_name();
     void copy_is_named_without_proc_or_linking_its_descriptor();
     void copy_is_named_in_its_folder_wherever_that_went();
+    void run_takes_a_folder_again_only_where_its_path_still_leads_data();
+    void run_takes_a_folder_again_only_where_its_path_still_leads();
+    void copy_takes_the_road_its_file_system_was_found_to_allow_data();
+    void copy_takes_the_road_its_file_system_was_found_to_allow();
     void failed_flush_counts_against_the_names_given_after_it();
     void file_cut_short_while_read_data();
     void file_cut_short_while_read();
@@ -232,6 +237,84 @@ void tst_FileIo::copy_is_named_in_its_folder_wherever_that_went()
     copy.close();
     QCOMPARE(read_bytes(moved + "/out.txt"), QByteArray("text"));
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void tst_FileIo::run_takes_a_folder_again_only_where_its_path_still_leads_data()
+{
+    QTest::addColumn<QString>("change");   // what happens at the folder's path between two files
+    QTest::addColumn<bool>("same");        // whether the folder opened first serves the second file
+    QTest::addColumn<bool>("leads_to_a_folder");
+
+    QTest::newRow("nothing") << "" << true << true;
+    QTest::newRow("moved and another folder put in its place") << "other-folder" << false << true;
+    QTest::newRow("moved and a link to another folder put in its place") << "link" << false << true;
+    QTest::newRow("moved and a file put in its place") << "file" << false << false;
+    QTest::newRow("moved away") << "moved" << false << false;
+}
+
+// The folder of the first file stays open for the next, but only for one
+// whose folder's path leads to it at that moment, as opening it again would.
+void tst_FileIo::run_takes_a_folder_again_only_where_its_path_still_leads()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, same);
+    QFETCH(bool, leads_to_a_folder);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/folder";
+    const std::string other = dir.path().toStdString() + "/other";
+    QCOMPARE(mkdir(folder.c_str(), 0755), 0);
+    QCOMPARE(mkdir(other.c_str(), 0755), 0);
+    RunFolders folders;
+    const std::shared_ptr<const OpenFolder> first = folders.folder_at(folder, folder + "/a.txt");
+    QVERIFY(first);
+    if (!change.isEmpty())
+        QCOMPARE(rename(folder.c_str(), (dir.path().toStdString() + "/moved").c_str()), 0);
+    if (change == "other-folder")
+        QCOMPARE(rename(other.c_str(), folder.c_str()), 0);
+    else if (change == "link")
+        QCOMPARE(symlink(other.c_str(), folder.c_str()), 0);
+    else if (change == "file")
+        write_bytes(folder, "not a folder");
+    const std::shared_ptr<const OpenFolder> second = folders.folder_at(folder, folder + "/b.txt");
+    QCOMPARE(bool(second), leads_to_a_folder);
+    if (!second)
+        return;
+    QCOMPARE(second == first, same);
+    struct stat st;
+    QCOMPARE(stat(folder.c_str(), &st), 0);
+    QCOMPARE(second->device, st.st_dev);
+    QCOMPARE(second->inode, st.st_ino);
+    QVERIFY(fstat(second->descriptor.get(), &st) == 0 && second->inode == st.st_ino);
+}
+
+void tst_FileIo::copy_takes_the_road_its_file_system_was_found_to_allow_data()
+{
+    QTest::addColumn<bool>("names_unnamed_files");   // what the run found out before this copy
+    QTest::addColumn<bool>("hidden_name");            // whether the copy is written under one
+
+    QTest::newRow("unnamed files can be named") << true << false;
+    QTest::newRow("unnamed files cannot be named") << false << true;
+}
+
+// What the first copy on a file system found out holds for the others of the
+// run, which do not ask again.
+void tst_FileIo::copy_takes_the_road_its_file_system_was_found_to_allow()
+{
+    QFETCH(bool, names_unnamed_files);
+    QFETCH(bool, hidden_name);
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/out.txt";
+    const Descriptor folder = folder_of(dir);
+    FileSystemFacts file_system(folder.get());
+    file_system.names_unnamed_files = names_unnamed_files;
+    OutputFile copy = OutputFile::create(folder.get(), file_system, {0644, getegid()}, path);
+    copy.write("text", 4);
+    QCOMPARE(temporary_names_in(dir.path()).empty(), !hidden_name);
+    copy.flush_to_disk();
+    QVERIFY(copy.name_as("out.txt", path));
+    copy.close();
+    QCOMPARE(read_bytes(path), QByteArray("text"));
+    QCOMPARE(temporary_names_in(dir.path()), std::string());
 }
 
 namespace {

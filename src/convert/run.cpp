@@ -2,7 +2,6 @@
 #include "convert/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "files/folder.h"
 #include "files/input.h"
 #include "files/oserror.h"
 #include "files/output.h"
@@ -36,7 +35,7 @@ private:
 // Reads, detects, decodes and writes the copy of path, which then waits to be
 // named; nothing when path names no regular file. label is what it was read
 // as; read_whole, where given, hears of path once its last byte is read.
-std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &label,
+std::unique_ptr<WrittenCopy> write_copy(RunFolders &folders, const std::string &path, std::string &label,
                                         const std::function<void(const std::string &)> &read_whole)
 {
     // No file has a NUL byte in its name, though a dropped URL may spell one;
@@ -45,18 +44,19 @@ std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &la
         return nullptr;
     const std::string directory = parent_directory(path);
     const std::string filename = last_component(path);
-    // Everything from the read to the naming happens in the folder opened
-    // here, wherever it is moved or whatever is put at its path meanwhile.
-    std::optional<Descriptor> folder = open_folder(directory, path);
-    const std::optional<FileContent> input = folder ? read_file(folder->get(), filename, path) : std::nullopt;
+    // Everything from the read to the naming happens in the folder the path
+    // leads to here, wherever it is moved or whatever is put at its path meanwhile.
+    std::shared_ptr<const OpenFolder> folder = folders.folder_at(directory, path);
+    const int folder_fd = folder ? folder->descriptor.get() : -1;
+    const std::optional<FileContent> input = folder ? read_file(folder_fd, filename, path) : std::nullopt;
     if (!input)
         return nullptr;
 
     LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), &*input));
 
-    NameSearch names(folder->get(), filename);
+    NameSearch names(folder_fd, filename);
     const std::string shown_copy = joined_path(directory, names.name());
-    OutputFile copy = OutputFile::create(folder->get(), input->copy_access(), shown_copy);
+    OutputFile copy = OutputFile::create(folder_fd, *folder->file_system, input->copy_access(), shown_copy);
     CopySink sink(copy, *input);
     chosen.decoder->decode(input->view(), sink);
     input->check_whole();
@@ -70,8 +70,8 @@ std::unique_ptr<WrittenCopy> write_copy(const std::string &path, std::string &la
     copy.restrict_access(input->copy_access(), shown_copy);
     copy.finish_writing();
     label = chosen.label;
-    return std::make_unique<WrittenCopy>(std::move(*folder), directory, std::move(names), std::move(copy),
-                                         input->view().size(), path);
+    return std::make_unique<WrittenCopy>(
+        WrittenCopy{std::move(folder), directory, std::move(names), std::move(copy), input->view().size()});
 }
 
 } // namespace
@@ -88,7 +88,7 @@ void Run::convert(const std::string &path)
     FileResult result{FileResult::Outcome::skipped, path, {}, {}, nullptr};
     std::unique_ptr<WrittenCopy> copy;
     try {
-        copy = write_copy(path, result.label, read_whole);
+        copy = write_copy(folders, path, result.label, read_whole);
     } catch (const std::exception &) {
         result.outcome = FileResult::Outcome::failed;
         result.failure = std::current_exception();

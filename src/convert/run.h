@@ -2,6 +2,7 @@
 #define PERNORA_CONVERT_RUN_H
 
 #include "files/batch.h"
+#include "files/folder.h"
 
 #include <deque>
 #include <exception>
@@ -55,6 +56,7 @@ private:
     std::function<void(const FileResult &)> report;
     std::function<void(const std::string &)> read_whole;
     std::deque<Entry> unreported;
+    RunFolders folders;
     CopyBatch batch;
 };
 

@@ -11,9 +11,18 @@
 #include <optional>
 #include <vector>
 
+namespace {
+
+// Nothing in the program changes its user.
+uid_t converting_user()
+{
+    static const uid_t user = geteuid();
+    return user;
+}
+
 // The bits with the group part cut down to what everyone else may do, for
 // people the group bits would otherwise let in without cause.
-static mode_t group_as_others(mode_t mode)
+mode_t group_as_others(mode_t mode)
 {
     return (mode & ~mode_t(070)) | (mode & (mode & 07) << 3);
 }
@@ -22,7 +31,7 @@ static mode_t group_as_others(mode_t mode)
 // it (a header, then entries of a tag, a permission and an id), names may do
 // (the mask caps each of them), or nothing where it holds what the code does
 // not know.
-static mode_t least_named_in(const std::vector<char> &acl)
+mode_t least_named_in(const std::vector<char> &acl)
 {
     posix_acl_xattr_header header;
     if (acl.size() < sizeof header || (acl.size() - sizeof header) % sizeof(posix_acl_xattr_entry) != 0)
@@ -38,7 +47,7 @@ static mode_t least_named_in(const std::vector<char> &acl)
         if (entry.e_tag == ACL_MASK)
             mask = entry.e_perm & 07;
         // The user who makes the copy owns it: what the ACL grants them stays theirs.
-        else if ((entry.e_tag == ACL_USER && entry.e_id != geteuid()) || entry.e_tag == ACL_GROUP_OBJ
+        else if ((entry.e_tag == ACL_USER && entry.e_id != converting_user()) || entry.e_tag == ACL_GROUP_OBJ
                  || entry.e_tag == ACL_GROUP)
             least &= entry.e_perm & 07;
         else if (entry.e_tag != ACL_USER_OBJ && entry.e_tag != ACL_USER && entry.e_tag != ACL_OTHER)
@@ -50,7 +59,7 @@ static mode_t least_named_in(const std::vector<char> &acl)
 // What the least of the users and groups the access ACL of fd names may do,
 // as least_named_in() tells it; nothing where the file has no ACL. One that
 // cannot be read may name anyone, and the least of them then may do nothing.
-static std::optional<mode_t> least_named_in_acl_of(int fd)
+std::optional<mode_t> least_named_in_acl_of(int fd)
 {
     const char *name = "system.posix_acl_access";
     ssize_t size;
@@ -70,6 +79,8 @@ static std::optional<mode_t> least_named_in_acl_of(int fd)
     return std::nullopt;
 }
 
+} // namespace
+
 Access copy_access(int fd, const struct stat &st)
 {
     // On the copy the input's owner (unless that is who makes it), its group
@@ -77,7 +88,7 @@ Access copy_access(int fd, const struct stat &st)
     // among everyone else: neither part grants what one of them may not do on
     // the input. With an ACL the mode's group bits are its mask.
     const mode_t mode = st.st_mode & 0666;
-    mode_t group = st.st_uid == geteuid() ? 06 : mode >> 6;
+    mode_t group = st.st_uid == converting_user() ? 06 : mode >> 6;
     group &= least_named_in_acl_of(fd).value_or(mode >> 3 & 07);
     const mode_t others = mode & group;
     // The copy belongs to whoever makes it, hers to read and change as any
@@ -87,7 +98,7 @@ Access copy_access(int fd, const struct stat &st)
     return {0600 | group << 3 | others, st.st_gid};
 }
 
-void restrict_access(int fd, Access access, const std::string &shown_path)
+struct stat restrict_access(int fd, Access access, const std::string &shown_path)
 {
     // A default ACL of the folder gives a new file entries of its own, for
     // people the input may not let in, and takes the umask's place: the copy
@@ -103,4 +114,5 @@ void restrict_access(int fd, Access access, const std::string &shown_path)
     // File systems without permissions of their own (FAT) ignore the change or refuse it.
     if ((st.st_mode & ~mode & 07777) != 0 && fchmod(fd, st.st_mode & mode & 07777) != 0 && errno != EPERM)
         throw OsError(errno, shown_path);
+    return st;
 }

@@ -22,7 +22,8 @@ struct Access
 Access copy_access(int fd, const struct stat &st);
 
 // Cuts the new copy fd down to access, whatever the folder's default ACL or
-// the group the copy was made in. Errors throw OsError naming shown_path.
-void restrict_access(int fd, Access access, const std::string &shown_path);
+// the group the copy was made in, and gives its status as it was before its
+// mode was cut. Errors throw OsError naming shown_path.
+struct stat restrict_access(int fd, Access access, const std::string &shown_path);
 
 #endif

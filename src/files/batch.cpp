@@ -1,12 +1,9 @@
 #include "files/batch.h"
-#include "files/oserror.h"
 #include "files/paths.h"
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 namespace {
@@ -14,6 +11,8 @@ namespace {
 // A group ends after so many copies or bytes of input, or when the run does.
 constexpr std::size_t most_group_copies = 1024;
 constexpr std::size_t most_group_bytes = std::size_t(64) << 20;
+// A group of copies each in a folder of its own holds two descriptors a copy.
+constexpr std::size_t most_copy_descriptors = 2 * most_group_copies;
 
 // Gives the copy, once on the disk, the first free name, or the next free one
 // when that turns up taken by the time it is named (even by a dangling
@@ -29,21 +28,6 @@ std::string name_copy(WrittenCopy &copy)
 
 } // namespace
 
-WrittenCopy::WrittenCopy(Descriptor folder, std::string directory, NameSearch names, OutputFile file,
-                         std::size_t input_bytes, const std::string &shown_input)
-    : folder(std::move(folder))
-    , directory(std::move(directory))
-    , names(std::move(names))
-    , file(std::move(file))
-    , input_bytes(input_bytes)
-{
-    struct stat status;
-    if (fstat(this->folder.get(), &status) != 0)
-        throw OsError(errno, shown_input);
-    folder_device = status.st_dev;
-    folder_inode = status.st_ino;
-}
-
 std::size_t raise_open_file_limit_for_copies()
 {
     struct rlimit limit;
@@ -55,21 +39,25 @@ std::size_t raise_open_file_limit_for_copies()
         getrlimit(RLIMIT_NOFILE, &limit);
     }
     if (limit.rlim_cur == RLIM_INFINITY)
-        return most_group_copies;
-    // Two groups of copies, two descriptors each, and some to spare.
-    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 4, 1, most_group_copies);
+        return most_copy_descriptors;
+    // Two groups, and some to spare for the rest of the program and the run's open folders.
+    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 2, 2, most_copy_descriptors);
 }
 
 CopyBatch::CopyBatch(std::function<void(const SettledCopy &)> settled)
-    : settled(std::move(settled)), most_copies(raise_open_file_limit_for_copies())
+    : settled(std::move(settled)), most_descriptors(raise_open_file_limit_for_copies())
 {
 }
 
+// A copy in the folder of the one before adds only its own descriptor.
 void CopyBatch::add(std::unique_ptr<WrittenCopy> copy)
 {
     group_bytes += copy->input_bytes;
+    group_descriptors += group.empty() || group.back().copy->folder != copy->folder ? 2 : 1;
     group.push_back({std::move(copy), {}, nullptr});
-    if (group.size() >= most_copies || group_bytes >= most_group_bytes)
+    // The next copy may be in another folder.
+    if (group.size() >= most_group_copies || group_bytes >= most_group_bytes
+        || group_descriptors + 2 > most_descriptors)
         end_group();
 }
 
@@ -92,6 +80,7 @@ void CopyBatch::end_group()
     named = std::move(group);
     group.clear();
     group_bytes = 0;
+    group_descriptors = 0;
 }
 
 // The names reach the disk before the run says it is done; a folder whose
@@ -143,9 +132,9 @@ std::vector<CopyBatch::Folder> CopyBatch::folders_named_in() const
     for (const Waiting &waiting : named) {
         const WrittenCopy *copy = waiting.copy.get();
         if (copy && std::none_of(folders.begin(), folders.end(), [&](const Folder &f) {
-                return f.device == copy->folder_device && f.inode == copy->folder_inode;
+                return f.device == copy->folder->device && f.inode == copy->folder->inode;
             }))
-            folders.push_back({copy->folder_device, copy->folder_inode, waiting.copy.get()});
+            folders.push_back({copy->folder->device, copy->folder->inode, waiting.copy.get()});
     }
     return folders;
 }
@@ -154,7 +143,8 @@ std::vector<CopyBatch::Folder> CopyBatch::folders_named_in() const
 void CopyBatch::fail_copies_in(const Folder &folder, std::exception_ptr failure)
 {
     for (Waiting &waiting : named) {
-        if (waiting.copy && waiting.copy->folder_device == folder.device && waiting.copy->folder_inode == folder.inode) {
+        if (waiting.copy && waiting.copy->folder->device == folder.device
+            && waiting.copy->folder->inode == folder.inode) {
             waiting.failure = failure;
             waiting.copy.reset();
         }

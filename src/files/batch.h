@@ -1,7 +1,7 @@
 #ifndef PERNORA_FILES_BATCH_H
 #define PERNORA_FILES_BATCH_H
 
-#include "files/descriptor.h"
+#include "files/folder.h"
 #include "files/naming.h"
 #include "files/output.h"
 
@@ -26,8 +26,8 @@
 //       batch.add(std::make_unique<WrittenCopy>(..., std::move(file), ...));   may end a group
 //   batch.finish();                     ends the last group and puts its names on the disk
 //
-// A group ends after so many copies, or so many bytes of input, or at
-// finish(). Ending it flushes the group's data together with the names the
+// A group ends after so many copies, or so many bytes of input, or as many
+// descriptors as it may hold, or at finish(). Ending it flushes the group's data together with the names the
 // group before was given, closes and settles the copies of the group before,
 // and then names each copy of this one through its NameSearch; those names
 // reach the disk with the next group's flush, or finish()'s own. settled is
@@ -35,23 +35,17 @@
 // name is on the disk or it has failed; a copy that failed is removed, and
 // the others are never touched again.
 //
-// Each waiting copy holds two descriptors, its own and its folder's, and the
-// copies of the group before wait while the next is written: the group is
-// held to what the limit on open files allows.
+// Each waiting copy holds its own descriptor, and its folder's with the
+// other copies in that folder, and the copies of the group before wait while
+// the next is written: a group's descriptors are held to what the limit on
+// open files allows.
 struct WrittenCopy
 {
-    // Takes the folder's identity now: a folder that fails later may not even
-    // tell what it is. Throws OsError naming shown_input.
-    WrittenCopy(Descriptor folder, std::string directory, NameSearch names, OutputFile file,
-                std::size_t input_bytes, const std::string &shown_input);
-
-    Descriptor folder;
-    std::string directory;   // the folder's path, as the input's was listed
+    std::shared_ptr<const OpenFolder> folder;   // with its identity, taken when it was opened
+    std::string directory;                      // the folder's path, as the input's was listed
     NameSearch names;
     OutputFile file;
     std::size_t input_bytes;   // the size of the input it was made from
-    dev_t folder_device;
-    ino_t folder_inode;
 };
 
 // What became of a copy: its path, or why it has none.
@@ -94,16 +88,18 @@ private:
     void fail_copies_in(const Folder &folder, std::exception_ptr failure);
 
     std::function<void(const SettledCopy &)> settled;
-    const std::size_t most_copies;
+    const std::size_t most_descriptors;
     std::vector<Waiting> group;   // written, waiting for the group's flush
     std::vector<Waiting> named;   // the group before, whose names wait for the next flush
     std::size_t group_bytes = 0;
+    std::size_t group_descriptors = 0;   // the copies' and, at most once each, their folders'
 };
 
 // Raises the soft limit on open files as far as the hard one allows, as it is
 // there to be raised by programs that need more (the hard one is 2^19 under
-// systemd), and returns how many copies may then wait at once. Process-wide
-// state: the limit is only ever raised, and the event loop polls.
+// systemd), and returns how many descriptors the copies of a group and their
+// folders may then hold. Process-wide state: the limit is only ever raised,
+// and the event loop polls.
 std::size_t raise_open_file_limit_for_copies();
 
 #endif

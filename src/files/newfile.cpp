@@ -23,20 +23,35 @@ int link_unnamed(int fd, int folder, const std::string &name)
     return linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
-// An unnamed file in folder, or nothing where the file system cannot make
-// one or it could not be named when complete (no privilege and no /proc).
-std::optional<Descriptor> open_unnamed(int folder, mode_t mode, const std::string &shown_path)
+// Whether the unnamed file fd in folder can be named when complete: not
+// without a privilege and /proc. No link can ever be made at "." in the
+// folder, so this one can only fail: with EEXIST where linking works, before
+// anything is written. The program changes neither its privileges nor what
+// is mounted, so the first answer on a file system stands for the run.
+bool can_name_unnamed(int fd, int folder)
 {
+    return link_unnamed(fd, folder, ".") != 0 && errno == EEXIST;
+}
+
+// An unnamed file in folder, or nothing where the file system cannot make
+// one or it could not be named when complete.
+std::optional<Descriptor> open_unnamed(int folder, FileSystemFacts &file_system, mode_t mode,
+                                       const std::string &shown_path)
+{
+    if (file_system.names_unnamed_files == false)
+        return std::nullopt;
     Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (file.get() < 0) {
         // The file system has no unnamed files, or the kernel does not know them.
-        if (errno == EOPNOTSUPP || errno == EISDIR)
+        if (errno == EOPNOTSUPP || errno == EISDIR) {
+            file_system.names_unnamed_files = false;
             return std::nullopt;
+        }
         throw OsError(errno, shown_path);
     }
-    // No link can ever be made at "." in the folder, so this one can only
-    // fail: with EEXIST where linking works, before anything is written.
-    if (link_unnamed(file.get(), folder, ".") != 0 && errno == EEXIST)
+    if (!file_system.names_unnamed_files)
+        file_system.names_unnamed_files = can_name_unnamed(file.get(), folder);
+    if (*file_system.names_unnamed_files)
         return file;
     return std::nullopt;
 }
@@ -99,9 +114,9 @@ bool rename_without_replacing(int folder, std::string &name, const std::string &
 
 } // namespace
 
-NewFile open_new_file(int folder, mode_t mode, const std::string &shown_path)
+NewFile open_new_file(int folder, FileSystemFacts &file_system, mode_t mode, const std::string &shown_path)
 {
-    std::optional<Descriptor> file = open_unnamed(folder, mode, shown_path);
+    std::optional<Descriptor> file = open_unnamed(folder, file_system, mode, shown_path);
     if (file)
         return {std::move(*file), {}};
     std::string temporary;

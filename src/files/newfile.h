@@ -2,6 +2,7 @@
 #define PERNORA_FILES_NEWFILE_H
 
 #include "files/descriptor.h"
+#include "files/folder.h"
 
 #include <sys/types.h>
 
@@ -16,8 +17,10 @@ struct NewFile
     std::string temporary;   // empty for a file with no name
 };
 
-// Errors throw OsError naming shown_path.
-NewFile open_new_file(int folder, mode_t mode, const std::string &shown_path);
+// A new file in folder, on the file system that file_system tells of, which
+// learns from the first whether unnamed files can be named there. Errors
+// throw OsError naming shown_path.
+NewFile open_new_file(int folder, FileSystemFacts &file_system, mode_t mode, const std::string &shown_path);
 
 // Gives the new file fd, now under name in folder (empty for none), the name
 // target without ever replacing what exists there; name is target once the

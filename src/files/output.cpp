@@ -6,7 +6,6 @@
 #include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,17 +24,10 @@ bool flushed_names(int error)
     return error == 0 || error == EINVAL;
 }
 
-long file_system_type(int fd)
-{
-    struct statfs fs;
-    return fstatfs(fd, &fs) == 0 ? long(fs.f_type) : 0;
-}
-
 // On tmpfs or ramfs, memory of the cgroup that writes it.
-bool kept_in_memory(int fd)
+bool kept_in_memory(long file_system_type)
 {
-    const long type = file_system_type(fd);
-    return type == TMPFS_MAGIC || type == RAMFS_MAGIC;
+    return file_system_type == TMPFS_MAGIC || file_system_type == RAMFS_MAGIC;
 }
 
 // A file-size limit (ulimit -f) is then a failed write (EFBIG) rather than a
@@ -48,18 +40,14 @@ void refuse_oversize_writes_without_signal()
 
 } // namespace
 
-OutputFile::OutputFile(int folder, NewFile made, std::unique_ptr<char[]> buffer)
+// A new file lies on its folder's file system: only a folder can be a mount point.
+OutputFile::OutputFile(int folder, long file_system_type, NewFile made, std::unique_ptr<char[]> buffer)
     : folder(folder)
     , file(std::move(made.file))
     , name(std::move(made.temporary))
-    , on_fuse(file_system_type(file.get()) == fuse_super_magic)
-    , writer(file.get(), kept_in_memory(file.get()), std::move(buffer))
+    , on_fuse(file_system_type == fuse_super_magic)
+    , writer(file.get(), kept_in_memory(file_system_type), std::move(buffer))
 {
-    struct stat st;
-    if (fstat(file.get(), &st) == 0) {
-        device = st.st_dev;
-        inode = st.st_ino;
-    }
 }
 
 OutputFile::OutputFile(OutputFile &&other) noexcept
@@ -81,14 +69,30 @@ OutputFile::~OutputFile()
         remove_if_still_ours();
 }
 
-OutputFile OutputFile::create(int folder, Access access, const std::string &shown_path)
+OutputFile OutputFile::create(int folder, FileSystemFacts &file_system, Access access, const std::string &shown_path)
 {
     refuse_oversize_writes_without_signal();
     // Taken before the file is made, so that running out of memory leaves none.
     std::unique_ptr<char[]> buffer = BufferedWriter::take_buffer();
-    OutputFile copy(folder, open_new_file(folder, access.mode, shown_path), std::move(buffer));
-    copy.restrict_access(access, shown_path);
+    OutputFile copy(folder, file_system.type, open_new_file(folder, file_system, access.mode, shown_path),
+                    std::move(buffer));
+    struct stat st;
+    try {
+        st = ::restrict_access(copy.file.get(), access, shown_path);
+    } catch (const std::exception &) {
+        // Its temporary name is removed only where it still leads to this file.
+        if (fstat(copy.file.get(), &st) == 0)
+            copy.take_identity(st);
+        throw;
+    }
+    copy.take_identity(st);
     return copy;
+}
+
+OutputFile OutputFile::create(int folder, Access access, const std::string &shown_path)
+{
+    FileSystemFacts file_system(folder);
+    return create(folder, file_system, access, shown_path);
 }
 
 void OutputFile::restrict_access(Access access, const std::string &shown_path)
@@ -182,6 +186,12 @@ void OutputFile::close()
     writer.flush();
     file.close();
     stage = Stage::closed;
+}
+
+void OutputFile::take_identity(const struct stat &st)
+{
+    device = st.st_dev;
+    inode = st.st_ino;
 }
 
 void OutputFile::remove_if_still_ours() const

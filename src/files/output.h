@@ -3,9 +3,11 @@
 
 #include "files/access.h"
 #include "files/descriptor.h"
+#include "files/folder.h"
 #include "files/newfile.h"
 #include "files/writer.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -55,8 +57,11 @@ class OutputFile
 {
 public:
     // A file in folder for the copy that is to be shown as shown_path, with no
-    // more access than access grants. The folder stays open while the file
-    // lives. Errors throw OsError naming shown_path.
+    // more access than access grants, on the file system that file_system
+    // tells of. The folder stays open while the file lives. Errors throw
+    // OsError naming shown_path.
+    static OutputFile create(int folder, FileSystemFacts &file_system, Access access, const std::string &shown_path);
+    // The same for a copy made on its own, whose file system is asked for it alone.
     static OutputFile create(int folder, Access access, const std::string &shown_path);
 
     ~OutputFile();
@@ -99,7 +104,8 @@ public:
     static FlushedFileSystems flush_together(const std::vector<OutputFile *> &copies);
 
 private:
-    OutputFile(int folder, NewFile made, std::unique_ptr<char[]> buffer);
+    OutputFile(int folder, long file_system_type, NewFile made, std::unique_ptr<char[]> buffer);
+    void take_identity(const struct stat &st);
     void remove_if_still_ours() const;
 
     int folder;
