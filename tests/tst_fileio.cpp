@@ -1,3 +1,4 @@
+#include "files/batch.h"
 #include "files/folder.h"
 #include "files/input.h"
 #include "files/memory.h"
@@ -18,6 +19,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -67,6 +69,7 @@ private slots:
     void copy_takes_the_road_its_file_system_was_found_to_allow_data();
     void copy_takes_the_road_its_file_system_was_found_to_allow();
     void failed_flush_counts_against_the_names_given_after_it();
+    void few_open_files_hold_few_copies_at_once();
     void file_cut_short_while_read_data();
     void file_cut_short_while_read();
     void file_that_holds_less_than_it_claims_costs_no_memory();
@@ -373,6 +376,21 @@ void tst_FileIo::failed_flush_counts_against_the_names_given_after_it()
     const pid_t child = fork();
     if (child == 0)
         _exit(name_after_a_failed_flush(dir.path().toStdString()));
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// A process allowed fewer open files than the program keeps to spare (a
+// tight ulimit -n) lets the fewest copies wait at once, not the most.
+void tst_FileIo::few_open_files_hold_few_copies_at_once()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit few = {48, 48};
+        _exit(setrlimit(RLIMIT_NOFILE, &few) != 0 ? 2 : raise_open_file_limit_for_copies() <= 2 ? 0 : 1);
+    }
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));

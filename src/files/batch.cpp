@@ -40,8 +40,11 @@ std::size_t raise_open_file_limit_for_copies()
     }
     if (limit.rlim_cur == RLIM_INFINITY)
         return most_copy_descriptors;
-    // Two groups, and some to spare for the rest of the program and the run's open folders.
-    return std::clamp<std::size_t>((std::size_t(limit.rlim_cur) - 64) / 2, 2, most_copy_descriptors);
+    // Two groups, and some to spare for the rest of the program and the run's
+    // open folders; under a limit that leaves none, copies wait one at a time.
+    constexpr std::size_t spare = 64;
+    const std::size_t open = std::size_t(limit.rlim_cur);
+    return std::clamp<std::size_t>(open > spare ? (open - spare) / 2 : 0, 2, most_copy_descriptors);
 }
 
 CopyBatch::CopyBatch(std::function<void(const SettledCopy &)> settled)
