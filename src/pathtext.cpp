@@ -137,9 +137,10 @@ std::optional<QString> shown_reading(std::string_view bytes, const NameEncoding 
         append_character(shown, c.value);
         const std::string_view code = bytes.substr(0, length);
         if (converted(character, "UTF-8", encoding.iconv_name) != std::string(code)) {
-            shown += QLatin1String("\\{");
+            char32_t value = 0;
             for (const char byte : code)
-                shown += QStringLiteral("%1").arg(uint(static_cast<unsigned char>(byte)), 2, 16, QLatin1Char('0')).toUpper();
+                value = value << 8 | static_cast<unsigned char>(byte);
+            append_escape(shown, "\\{", value, int(code.size()) * 2);
             shown += QLatin1Char('}');
         }
         bytes.remove_prefix(length);
