@@ -56,7 +56,8 @@ std::unique_ptr<WrittenCopy> write_copy(RunFolders &folders, const std::string &
 
     NameSearch names(folder_fd, filename);
     const std::string shown_copy = joined_path(directory, names.name());
-    OutputFile copy = OutputFile::create(folder_fd, *folder->file_system, input->copy_access(), shown_copy);
+    const Access made_with = input->copy_access();
+    OutputFile copy = OutputFile::create(folder_fd, *folder->file_system, made_with, shown_copy);
     CopySink sink(copy, *input);
     chosen.decoder->decode(input->view(), sink);
     input->check_whole();
@@ -66,8 +67,11 @@ std::unique_ptr<WrittenCopy> write_copy(RunFolders &folders, const std::string &
     // owner who shut someone out meanwhile, and then wrote what they are not
     // to read, has the copy shut them out too. This is the last look, as the
     // input closes here: a copy waiting to be named with its input open would
-    // hold a third descriptor.
-    copy.restrict_access(input->copy_access(), shown_copy);
+    // hold a third descriptor. Where nothing changed, the copy already is as
+    // it must be.
+    const Access now = input->copy_access();
+    if (now != made_with)
+        copy.restrict_access(now, shown_copy);
     copy.finish_writing();
     label = chosen.label;
     return std::make_unique<WrittenCopy>(

@@ -14,6 +14,16 @@ struct Access
     gid_t group;
 };
 
+inline bool operator==(Access a, Access b)
+{
+    return a.mode == b.mode && a.group == b.group;
+}
+
+inline bool operator!=(Access a, Access b)
+{
+    return !(a == b);
+}
+
 // What the copy of the open file fd, of status st, may grant: its owner, who
 // makes it, may read and write it; its group and everyone else have no
 // permission the input lacks and no execute bit, and no more than the input's
