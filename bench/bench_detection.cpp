@@ -13,10 +13,10 @@
 // and for OTHER's ("-" for none, read as the program reads a file unnamed).
 // A last line "time DETECTOR-SECONDS LOOK-SECONDS" tells what the detector and
 // the second look (the choice of label after it) took over all the files.
-#include "convert/detect.h"
+#include "detection/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "decoding/unicodetext.h"
+#include "detection/unicodetext.h"
 #include "detection/label.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
 #include "converterapp.h"
-#include "convert/detect.h"
+#include "detection/detect.h"
 #include "convert/run.h"
 #include "files/naming.h"
 #include "resultlines.h"

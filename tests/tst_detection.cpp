@@ -1,9 +1,9 @@
-#include "convert/detect.h"
+#include "detection/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "detection/japanesetext.h"
 #include "detection/label.h"
-#include "decoding/unicodetext.h"
+#include "detection/unicodetext.h"
 
 #include <QTest>
 

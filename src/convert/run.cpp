@@ -1,5 +1,5 @@
 #include "convert/run.h"
-#include "convert/detect.h"
+#include "detection/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "files/input.h"
@@ -52,7 +52,8 @@ std::unique_ptr<WrittenCopy> write_copy(RunFolders &folders, const std::string &
     if (!input)
         return nullptr;
 
-    LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), &*input));
+    const CutShort cut_short = [&input] { return input->cut_short(); };
+    LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), cut_short));
 
     NameSearch names(folder_fd, filename);
     const std::string shown_copy = joined_path(directory, names.name());

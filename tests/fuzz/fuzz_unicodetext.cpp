@@ -6,7 +6,7 @@
 
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
-#include "decoding/unicodetext.h"
+#include "detection/unicodetext.h"
 
 #include <cstdint>
 #include <cstdio>

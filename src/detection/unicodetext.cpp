@@ -1,6 +1,6 @@
 #include "unicodetext.h"
-#include "fastpaths.h"
-#include "utf8.h"
+#include "decoding/fastpaths.h"
+#include "decoding/utf8.h"
 
 #include <cstddef>
 

@@ -1,7 +1,6 @@
-#include "convert/detect.h"
-#include "decoding/unicodetext.h"
-#include "detection/label.h"
-#include "files/input.h"
+#include "detect.h"
+#include "unicodetext.h"
+#include "label.h"
 
 #include <uchardet/uchardet.h>
 
@@ -23,14 +22,14 @@ struct DetectorDeleter
 
 } // namespace
 
-std::string detector_name(std::string_view data, const FileContent *input)
+std::string detector_name(std::string_view data, const CutShort &cut_short)
 {
     // One detector serves every file: reset, it is as a new one, and making
     // one costs more than detecting a small file. Process-wide state: one file
     // is detected at a time.
     static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
     uchardet_reset(detector.get());
-    for (std::size_t offset = 0; offset < data.size() && !(input && input->cut_short()); offset += detector_chunk) {
+    for (std::size_t offset = 0; offset < data.size() && !(cut_short && cut_short()); offset += detector_chunk) {
         const std::string_view piece = data.substr(offset, detector_chunk);
         // The detector fails only when it cannot allocate its state.
         if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)
@@ -41,10 +40,10 @@ std::string detector_name(std::string_view data, const FileContent *input)
     return name ? name : "";
 }
 
-std::string detect_encoding(std::string_view data, const FileContent *input)
+std::string detect_encoding(std::string_view data, const CutShort &cut_short)
 {
     const std::string decided = unicode_label(data);
     if (!decided.empty())
         return decided;
-    return encoding_label(detector_name(data, input), data);
+    return encoding_label(detector_name(data, cut_short), data);
 }
