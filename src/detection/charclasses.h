@@ -1,18 +1,17 @@
 #ifndef PERNORA_DETECTION_CHARCLASSES_H
 #define PERNORA_DETECTION_CHARCLASSES_H
 
+#include "costs.h"
+
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 #include <string>
 
-// The costs are rough logarithms of how often each kind of character stands in
-// text of its writing, in bits; what they must tell apart are readings of the
-// same bytes, whose costs differ by tens of bits where one of them is wrong.
-//
-// What every writing's costs share: the kinds of characters, and what ASCII costs.
+// The one model of characters that every writing's costs, the check for
+// Japanese text and the kinds of the Japanese tables share: the kinds of
+// characters, and what ASCII costs in any writing.
 
-inline constexpr double impossible = std::numeric_limits<double>::infinity();
+using costs::impossible;
 
 inline bool in(char32_t c, char32_t low, char32_t high)
 {
@@ -24,15 +23,27 @@ inline bool is_ascii_letter(char32_t c)
     return in(c | 0x20, 'a', 'z');
 }
 
+// The controls that files of text hold: the tab, the line and page breaks,
+// the escape of ISO-2022 and of terminal colours, and the end-of-file mark
+// of DOS.
+inline bool is_text_control(char32_t c)
+{
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1B || c == 0x1A;
+}
+
+// Any other control but a stray NUL (after a header, at the end of a C
+// string) is what binary files hold, not text.
 inline double ascii_cost(char32_t c)
 {
     if (is_ascii_letter(c) || in(c, '0', '9'))
-        return 5;
+        return costs::ascii_alphanumeric;
     if (c == ' ')
-        return 3.5;
+        return costs::space;
     if (c == '\n' || c == '\r' || c == '\t')
-        return 4;
-    return c < 0x20 || c == 0x7F ? 12 : 6;
+        return costs::line_break_or_tab;
+    if (c < 0x20 || c == 0x7F)
+        return is_text_control(c) || c == 0 ? costs::text_control : impossible;
+    return costs::ascii_sign;
 }
 
 inline bool is_ideograph(char32_t c)
@@ -81,23 +92,36 @@ inline bool is_private_use(char32_t c)
     return in(c, 0xE000, 0xF8FF);
 }
 
-// A word of ASCII letters costs the same in every reading that holds it, and
-// about what a letter of the Latin languages costs; only a word with a letter
-// above ASCII is weighed language by language.
-inline constexpr double ascii_letter = 4.2;
-
+// Only a word with a letter above ASCII is weighed language by language.
 inline double latin_letters_cost(const std::u32string &text)
 {
-    return ascii_letter * double(std::count_if(text.begin(), text.end(), is_ascii_letter));
+    return costs::ascii_letter * double(std::count_if(text.begin(), text.end(), is_ascii_letter));
 }
-
-// What a kanji or a mark costs more with an ASCII letter on neither, one or both sides.
-inline constexpr double glued_cost[] = {0, 5, 12};
 
 // How many of the characters either side of text[i] are ASCII letters.
 inline int ascii_letters_beside(const std::u32string &text, std::size_t i)
 {
     return int(i > 0 && is_ascii_letter(text[i - 1])) + int(i + 1 < text.size() && is_ascii_letter(text[i + 1]));
+}
+
+inline double glued_cost(const std::u32string &text, std::size_t i)
+{
+    return costs::glued[ascii_letters_beside(text, i)];
+}
+
+// Text of a writing of ideographs: ASCII as in any writing, its words of
+// letters at the end, and each other character as the writing's
+// character_cost(text, i) has it; counted only as far as limit.
+template <class CharacterCost>
+double ideographic_text_cost(const std::u32string &text, double limit, CharacterCost &&character_cost)
+{
+    double cost = 0;
+    for (std::size_t i = 0; i < text.size() && cost <= limit; ++i) {
+        const char32_t c = text[i];
+        if (!is_ascii_letter(c))
+            cost += c < 0x80 ? ascii_cost(c) : character_cost(text, i);
+    }
+    return cost + latin_letters_cost(text);
 }
 
 #endif

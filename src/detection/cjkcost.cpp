@@ -47,36 +47,28 @@ double chinese_or_korean_character_cost(char32_t c, Writing writing)
 {
     if (writing == Writing::Korean) {
         if (in(c, 0xAC00, 0xD7A3))
-            return is_first_hangul(c) ? 9 : 16;
+            return is_first_hangul(c) ? costs::first_hangul : costs::other_hangul;
         if (is_ideograph(c))
-            return 14;
+            return costs::hanja;
     } else if (is_ideograph(c)) {
-        return is_first_hanzi(c, writing) ? 11.5 : 16;
+        return is_first_hanzi(c, writing) ? costs::first_hanzi : costs::other_hanzi;
     }
     if (is_cjk_punctuation(c))
-        return is_common_cjk_punctuation(c) ? 7 : 11;
+        return is_common_cjk_punctuation(c) ? costs::common_cjk_punctuation : costs::cjk_punctuation;
     if (is_fullwidth_alphanumeric(c))
-        return 9;
+        return costs::fullwidth_alphanumeric;
     if (is_kana(c) || is_halfwidth_katakana(c))
-        return 14;
-    return is_private_use(c) ? 20 : 13;
+        return costs::kana_in_chinese_or_korean;
+    return is_private_use(c) ? costs::private_use : costs::other_character;
 }
 
 } // namespace
 
 double chinese_or_korean_cost(const std::u32string &text, Writing writing, double limit)
 {
-    double cost = 0;
-    for (std::size_t i = 0; i < text.size() && cost <= limit; ++i) {
-        const char32_t c = text[i];
-        if (c < 0x80) {
-            cost += is_ascii_letter(c) ? 0 : ascii_cost(c);
-            continue;
-        }
-        cost += chinese_or_korean_character_cost(c, writing);
-        cost += glued_cost[ascii_letters_beside(text, i)];
-    }
-    return cost + latin_letters_cost(text);
+    return ideographic_text_cost(text, limit, [writing](const std::u32string &text, std::size_t i) {
+        return chinese_or_korean_character_cost(text[i], writing) + glued_cost(text, i);
+    });
 }
 
 bool holds_only_first_characters(std::string_view utf8, Writing writing)

@@ -27,67 +27,52 @@ double halfwidth_katakana_cost(const std::u32string &text, std::size_t i)
 {
     const char32_t c = text[i];
     const char32_t before = i > 0 ? text[i - 1] : U' ';
-    double cost = 6.5;
-    if (follows_a_kana(c) && !is_halfwidth_katakana(before))
-        cost += 10;
-    else if (c == 0xFF9E && !takes_voicing(before))
-        cost += 10;
-    else if (c == 0xFF9F && !in(before, 0xFF8A, 0xFF8E))
-        cost += 10;
+    double cost = costs::halfwidth_katakana;
+    if ((follows_a_kana(c) && !is_halfwidth_katakana(before)) || (c == 0xFF9E && !takes_voicing(before))
+        || (c == 0xFF9F && !in(before, 0xFF8A, 0xFF8E)))
+        cost += costs::misplaced_halfwidth_mark;
     const char32_t after = i + 1 < text.size() ? text[i + 1] : U' ';
     if (!is_halfwidth_katakana(before) && !is_halfwidth_katakana(after))
-        cost += 6;   // a lone one
+        cost += costs::lone_halfwidth_katakana;
     if (is_ascii_letter(before) || is_ascii_letter(after))
-        cost += 6;   // glued to a Latin word
+        cost += costs::halfwidth_glued_to_latin;
     return cost;
 }
 
 double japanese_character_cost(char32_t c)
 {
     if (is_kana(c))
-        return c >= 0x30A0 ? 8 : 7;
+        return c >= 0x30A0 ? costs::katakana : costs::hiragana;
     if (c == 0x3005)   // 々 repeats the kanji before it
-        return 10;
+        return costs::iteration_mark;
     if (is_ideograph(c))
-        return is_common_kanji(c) ? 11 : in(c, 0xF900, 0xFAFF) ? 14 : 16;
+        return is_common_kanji(c) ? costs::common_kanji
+                                  : in(c, 0xF900, 0xFAFF) ? costs::compatibility_kanji : costs::rare_kanji;
     if (is_cjk_punctuation(c))
-        return is_common_cjk_punctuation(c) ? 7 : 11;
+        return is_common_cjk_punctuation(c) ? costs::common_cjk_punctuation : costs::cjk_punctuation;
     if (is_fullwidth_alphanumeric(c))
-        return 9;
+        return costs::fullwidth_alphanumeric;
     if (is_japanese_mark(c))
-        return 12;
-    return is_private_use(c) ? 20 : 13;
+        return costs::japanese_mark;
+    return is_private_use(c) ? costs::private_use : costs::other_character;
 }
 
 } // namespace
 
 double japanese_cost(const std::u32string &text, double limit)
 {
-    double cost = 0;
     int halfwidth = 0;
     bool before_ta = false;
-    for (std::size_t i = 0; i < text.size() && cost <= limit; ++i) {
+    const double cost = ideographic_text_cost(text, limit, [&](const std::u32string &text, std::size_t i) {
         const char32_t c = text[i];
-        if (is_ascii_letter(c)) {
-            continue;
-        } else if (c < 0x80) {
-            cost += ascii_cost(c);
-        } else if (is_halfwidth_katakana(c)) {
-            cost += halfwidth_katakana_cost(text, i);
+        if (is_halfwidth_katakana(c)) {
             ++halfwidth;
             before_ta = before_ta || is_before_ta(c);
-        } else {
-            cost += japanese_character_cost(c);
-            // Japanese text seldom glues a kanji or a mark to a Latin word, and
-            // hardly ever into one; a Latin letter and an accented one read as
-            // one double-byte character do.
-            if (!is_kana(c))
-                cost += glued_cost[ascii_letters_beside(text, i)];
+            return halfwidth_katakana_cost(text, i);
         }
-    }
+        return japanese_character_cost(c) + (is_kana(c) ? 0 : glued_cost(text, i));
+    });
     // Cyrillic and Greek capitals read as half-width katakana are all ﾀ to ﾟ;
     // names and words of Japanese hardly ever are (ﾏｸﾍﾞｽ ﾊｼﾞﾒ is not).
-    if (halfwidth >= 8 && !before_ta)
-        cost += 3 * halfwidth;
-    return cost + latin_letters_cost(text);
+    return halfwidth >= 8 && !before_ta ? cost + costs::halfwidth_all_after_ta * halfwidth : cost;
 }

@@ -1,5 +1,6 @@
 #include "letterscost.h"
 #include "charclasses.h"
+#include "letterlanguages.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -14,173 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct LetterShare
-{
-    char32_t letter;
-    int per_100000;
-};
-
-struct LanguageShares
-{
-    const char *code;
-    std::vector<LetterShare> letters;
-};
-
-const LanguageShares language_shares[] = {
-#include "letterfrequency.inc"
-};
-
-constexpr std::size_t language_count = std::size(language_shares);
-
-struct PairShare
-{
-    const char32_t *pair;
-    int per_100000;
-};
-
-struct LanguagePairs
-{
-    const char *code;
-    int word_starts;
-    std::vector<PairShare> pairs;
-};
-
-const LanguagePairs language_pairs[] = {
-#include "letterpairs.inc"
-};
-
-// A letter none of whose text the language writes.
-constexpr double foreign_letter = 17;
-// An ordinal sign where one belongs: as likely there as a letter.
-constexpr double ordinal_sign = 2;
-
-using ByLanguage = std::array<float, language_count>;
-
-// What each letter costs in each language, in bits, by its lower case; an
-// ASCII letter in a language of another alphabet as in the Latin ones on the
-// average, for the names and words its text leaves untranslated.
-using LetterCosts = std::unordered_map<char32_t, ByLanguage>;
-
-bool is_latin_language(std::size_t language)
-{
-    return language_shares[language].letters.front().letter < 0x80;
-}
-
-LetterCosts letter_costs()
-{
-    LetterCosts costs;
-    for (std::size_t language = 0; language < language_count; ++language) {
-        for (const LetterShare &share : language_shares[language].letters) {
-            auto inserted = costs.try_emplace(share.letter);
-            if (inserted.second)
-                inserted.first->second.fill(foreign_letter);
-            inserted.first->second[language] = float(-std::log2(share.per_100000 / 100000.0));
-        }
-    }
-    for (char32_t letter = 'a'; letter <= 'z'; ++letter) {
-        ByLanguage &row = costs.try_emplace(letter).first->second;
-        float latin = 0;
-        int latin_languages = 0;
-        for (std::size_t language = 0; language < language_count; ++language) {
-            if (is_latin_language(language)) {
-                latin += row[language];
-                ++latin_languages;
-            }
-        }
-        for (std::size_t language = 0; language < language_count; ++language) {
-            if (!is_latin_language(language))
-                row[language] = latin / float(latin_languages);
-        }
-    }
-    return costs;
-}
-
-// The costs of a lower-case letter, or nullptr where no language writes it.
-const ByLanguage *letter_cost(char32_t lower)
-{
-    static const LetterCosts costs = letter_costs();
-    const auto found = costs.find(lower);
-    return found != costs.end() ? &found->second : nullptr;
-}
-
-// A pair of letters the language's text never showed: 2^3 times less likely
-// than its letter alone. One it showed makes the letter at most 2^0.5 times
-// likelier: the pairs of a rare letter are counted over few words, and a pair
-// counted there often (Latvian 「rķ」) must not outweigh a letter frequent in
-// another language (Spanish or Irish 「í」).
-constexpr float unseen_pair = 3;
-constexpr float most_pair_gain = 0.5f;
-
-// In the languages of the Latin alphabet, what a letter costs by the one
-// before it where either is accented, in bits: 「êt」 and 「ît」 are French,
-// 「ít」 is not. A space stands for a word's start and end; a word's end costs
-// what it is more likely after its last letter than after any. A pair a
-// language's text never showed costs its letter alone and unseen_pair more
-// there; a language without a table of pairs (Cyrillic, Greek, Thai, ...)
-// costs each letter alone.
-class PairCosts
-{
-public:
-    PairCosts()
-    {
-        // Looked up for each accented letter of every reading: short chains.
-        costs.max_load_factor(0.25f);
-        for (const LanguagePairs &source : language_pairs) {
-            const std::size_t language = language_of(source.code);
-            has_pairs[language] = true;
-            std::unordered_map<char32_t, double> letters{{U' ', source.word_starts}};
-            for (const LetterShare &share : language_shares[language].letters)
-                letters.emplace(share.letter, share.per_100000);
-            const double word_end = -std::log2(source.word_starts / 100000.0);
-            for (const PairShare &share : source.pairs) {
-                const char32_t first = share.pair[0], second = share.pair[1];
-                const auto before = letters.find(first);
-                if (before == letters.end())
-                    continue;
-                auto inserted = costs.try_emplace(key(first, second));
-                if (inserted.second)
-                    inserted.first->second.fill(unseen);
-                const double cost = -std::log2(share.per_100000 / before->second);
-                inserted.first->second[language] = float(second == U' ' ? cost - word_end : cost);
-            }
-        }
-    }
-
-    // Adds what second costs after first to each language's cost, where alone it costs alone.
-    void add(char32_t first, char32_t second, const ByLanguage &alone, ByLanguage &cost) const
-    {
-        const auto found = costs.find(key(first, second));
-        const ByLanguage *seen = found != costs.end() ? &found->second : nullptr;
-        for (std::size_t language = 0; language < language_count; ++language) {
-            float paired = alone[language];
-            if (has_pairs[language] && paired < foreign_letter) {
-                paired = seen && (*seen)[language] != unseen ? std::max((*seen)[language], paired - most_pair_gain)
-                                                             : paired + unseen_pair;
-            }
-            cost[language] += paired;
-        }
-    }
-
-private:
-    static constexpr float unseen = -1;
-
-    static std::size_t language_of(std::string_view code)
-    {
-        std::size_t language = 0;
-        while (language_shares[language].code != code)
-            ++language;
-        return language;
-    }
-
-    static std::uint64_t key(char32_t first, char32_t second)
-    {
-        return std::uint64_t(first) << 32 | second;
-    }
-
-    std::array<bool, language_count> has_pairs{};
-    std::unordered_map<std::uint64_t, ByLanguage> costs;
-};
 
 // What the letters of the single-byte code pages are, kept for the first
 // blocks of Unicode (Latin, Greek, Cyrillic, Hebrew, Arabic, Thai), as ICU
@@ -282,20 +116,22 @@ double letter_place_cost(const std::u32string &text, std::size_t i, const Charac
     if (script == USCRIPT_THAI) {
         // A Thai vowel or tone mark above or below follows a consonant; a vowel written before one precedes it.
         if (is_thai_mark(c) && !in(before, 0x0E01, 0x0E2E) && !is_thai_mark(before))
-            cost += 10;
+            cost += costs::misplaced_thai_mark;
         if (in(c, 0x0E40, 0x0E44) && !in(after, 0x0E01, 0x0E2E))
-            cost += 10;
+            cost += costs::misplaced_thai_mark;
         // Thai sets numbers apart from its words.
-        cost += 2 * (int(in(before, '0', '9')) + int(in(after, '0', '9')));
+        cost += costs::thai_glued_to_digit * (int(in(before, '0', '9')) + int(in(after, '0', '9')));
     } else if (script == USCRIPT_LATIN) {
         // An accented letter stands in a word of ASCII letters.
         if (!words_with_ascii.hold(i))
-            cost += 3;
+            cost += costs::accented_word_without_ascii;
     } else if (is_ascii_letter(before) || is_ascii_letter(after)) {
-        cost += 6;   // a letter of another alphabet glued to a Latin word
+        cost += costs::alphabet_glued_to_latin;
     }
     if (letter.upper)
-        cost += character(before).lower ? 6 : character(before).upper ? 1 : 2;
+        cost += character(before).lower   ? costs::capital_after_small
+              : character(before).upper ? costs::capital_after_capital
+                                        : costs::capital_elsewhere;
     return cost;
 }
 
@@ -318,7 +154,7 @@ double thai_words_cost(const std::u32string &text)
         bool vowel = false;
         for (; end < text.size() && in(text[end], 0x0E01, 0x0E5B); ++end)
             vowel = vowel || is_thai_vowel(text[end]);
-        cost += vowel ? 0 : 6;
+        cost += vowel ? 0 : costs::thai_word_without_vowel;
         i = end;
     }
     return cost;
@@ -343,8 +179,7 @@ public:
     {
         if (std::all_of(text.begin() + std::ptrdiff_t(begin), text.begin() + std::ptrdiff_t(end),
                         [](char32_t c) { return c < 0x80; }))
-            return ascii_letter * double(end - begin);
-        static const PairCosts pairs;
+            return costs::ascii_letter * double(end - begin);
         static const ByLanguage nothing{};
         double shared = 0;
         char32_t before = U' ';
@@ -355,9 +190,9 @@ public:
             if (accented)
                 shared += letter_place_cost(text, i, letter, words_with_ascii);
             if (!letter.costs) {
-                shared += foreign_letter;
+                shared += costs::foreign_letter;
             } else if (accented || accented_before) {
-                pairs.add(before, letter.lower_case, *letter.costs, by_language);
+                add_pair_cost(before, letter.lower_case, *letter.costs, by_language);
             } else {
                 for (std::size_t language = 0; language < language_count; ++language)
                     by_language[language] += (*letter.costs)[language];
@@ -366,7 +201,7 @@ public:
             accented_before = accented;
         }
         if (accented_before)
-            pairs.add(before, U' ', nothing, by_language);
+            add_pair_cost(before, U' ', nothing, by_language);
         best = *std::min_element(by_language.begin(), by_language.end());
         return shared;
     }
@@ -404,12 +239,12 @@ double letters_cost(const std::u32string &text, double limit)
         if ((c >= 0x80 && c < 0xA0) || c == 0xFFFD)
             return impossible;
         if (is_ordinal_sign(text, i)) {
-            cost += ordinal_sign;
+            cost += costs::ordinal_sign;
             ++i;
             continue;
         }
         if (!is_letter(c)) {
-            cost += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? 9 : 14;
+            cost += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? costs::common_sign : costs::other_sign;
             ++i;
             continue;
         }

@@ -1,4 +1,5 @@
 #include "unicodetext.h"
+#include "charclasses.h"
 #include "decoding/fastpaths.h"
 #include "decoding/utf8.h"
 
@@ -16,14 +17,6 @@ bool starts_with_mark(std::string_view bytes)
             return true;
     }
     return false;
-}
-
-// The controls that files of text hold: the tab, the line and page breaks,
-// the escape of ISO-2022 and of terminal colours, and the end-of-file mark
-// of DOS.
-bool is_text_control(char32_t c)
-{
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1B || c == 0x1A;
 }
 
 // Whether the bytes are text in UTF-8 or an 8-bit code page with a few stray
@@ -47,7 +40,7 @@ bool is_text_with_stray_zeros(std::string_view bytes)
     return zeros * 16 < bytes.size() || (zeros == 1 && bytes.back() == '\0');
 }
 
-// What a file of text holds: no NUL nor another control but those above, no
+// What a file of text holds: no NUL nor another control but those of text, no
 // surrogate, no noncharacter, nothing past U+10FFFF. Binary data read as
 // UTF-16 or UTF-32 breaks this within a few units.
 bool is_text_character(char32_t c)
