@@ -29,9 +29,13 @@ BENCH_PACKAGES := uchardet python3 xvfb openbox dbus at-spi2-core fonts-ipafont-
 # detection figure
 BENCH_PEER_PACKAGES := cargo librust-encoding-rs-dev nkf
 # The sources of the office files the detection figure is measured on: the SKK
-# dictionaries and the message catalogs of these packages
+# dictionaries, the message catalogs of these packages, and translated manuals in
+# Chinese and Korean (w3m is the small browser that meets gimp-help-ko's need of one)
 BENCH_TEXT_PACKAGES := skkdic skkdic-extra iso-codes shared-mime-info libgtk-3-common libglib2.0-data libc-l10n \
-	xkb-data at-spi2-common libpam-runtime libgdk-pixbuf2.0-common xdg-user-dirs
+	xkb-data at-spi2-common libpam-runtime libgdk-pixbuf2.0-common xdg-user-dirs \
+	libgtk-4-common libgtk2.0-common libgstreamer1.0-0 libgweather-4-common apt dpkg coreutils systemd sudo \
+	debian-reference-zh-cn debian-reference-zh-tw debian-faq-zh-cn debian-faq-ko manpages-zh \
+	installation-guide-$(shell dpkg --print-architecture) w3m gimp-help-ko
 # The sources of the generated tables of src/detection, whose headers name their versions
 TABLE_PACKAGES := kanjidic libglib2.0-data libgtk-3-common
 # clang and its runtimes build the sanitizer and fuzzing build

@@ -10,8 +10,10 @@ The set is made afresh in WORKDIR/detection-corpus, the same files on every
 run (a fixed seed), from Debian packages that are no part of the program's
 other figures: the SKK dictionaries for Japanese names, places, companies and
 words, and the message catalogs of iso-codes, GTK, GLib, glibc and a few more
-for short texts of other languages (see detection-corpus/README.md for each
-source and its licence). --wrong lists each file that comes out wrong.
+for short texts of other languages; office_sources.py adds the kinds that the
+partners abroad send, web pages and the shortest Japanese records (see
+detection-corpus/README.md for each source and its licence). --wrong lists
+each file that comes out wrong.
 """
 import gettext
 import os
@@ -22,6 +24,7 @@ import sys
 import unicodedata
 from collections import defaultdict
 
+import office_sources
 from japanese_text import nkf_guesses
 
 SEED = 20261217
@@ -320,6 +323,10 @@ def kinds():
     share = TEXTS_PER_KIND // len(made) + 1
     made.append(("UTF-16 and UTF-32 without a mark", UNMARKED,
                  [text for _, _, texts in made for text in texts[:share]][:TEXTS_PER_KIND]))
+    # The partners' kinds and the shortest Japanese records draw from a generator of their own,
+    # so that the files above stay the same whatever those kinds take.
+    made += office_sources.kinds(random.Random(SEED + 1), lambda locale: set(catalog_texts(locale)),
+                                 [text for _, _, texts in made for _, text in texts], half_width)
     return made
 
 
@@ -421,7 +428,8 @@ def main():
         print("\n".join(wrong))
 
 
-OFFICE = {"address books", "product and price lists", "short notes", "half-width katakana records"}
+OFFICE = {"address books", "product and price lists", "short notes", "half-width katakana records",
+          "very short Japanese records"}
 
 
 def print_row(name, encoding, entry, nkf):
