@@ -78,20 +78,52 @@ bool could_be_uhc(Bytes p, Bytes end)
 
 } // namespace
 
-const std::array<Candidate, 3> japanese_candidates = {{
+const std::array<Candidate, 18> candidates = {{
     {"SHIFT_JIS", Writing::Japanese, could_be_shift_jis},
     {"EUC-JP", Writing::Japanese, could_be_euc_jp},
     {"ISO-2022-JP", Writing::Japanese, could_be_iso_2022_jp},
-}};
-
-const std::array<Candidate, 3> chinese_or_korean_candidates = {{
     {"GB18030", Writing::SimplifiedChinese, could_be_gb18030},
     {"BIG5", Writing::TraditionalChinese, could_be_big5},
     {"UHC", Writing::Korean, could_be_uhc},
+    {"WINDOWS-1252", Writing::Letters, nullptr},
+    {"ISO-8859-1", Writing::Letters, nullptr},
+    {"WINDOWS-1250", Writing::Letters, nullptr},
+    {"ISO-8859-2", Writing::Letters, nullptr},
+    {"WINDOWS-1254", Writing::Letters, nullptr},
+    {"WINDOWS-1251", Writing::Letters, nullptr},
+    {"KOI8-R", Writing::Letters, nullptr},
+    {"IBM866", Writing::Letters, nullptr, true},
+    {"MAC-CYRILLIC", Writing::Letters, nullptr, true},
+    {"WINDOWS-1253", Writing::Letters, nullptr},
+    {"ISO-8859-7", Writing::Letters, nullptr},
+    {"TIS-620", Writing::Letters, nullptr},
 }};
 
 bool could_be(const Candidate &encoding, std::string_view bytes)
 {
     const auto begin = reinterpret_cast<Bytes>(bytes.data());
-    return encoding.could_be(begin, begin + bytes.size());
+    return !encoding.could_be || encoding.could_be(begin, begin + bytes.size());
+}
+
+Alphabet alphabet_of(std::string_view label)
+{
+    struct Named
+    {
+        std::string_view label;
+        Alphabet alphabet;
+    };
+    static const Named names[] = {
+        {"WINDOWS-1251", Alphabet::Cyrillic}, {"KOI8-R", Alphabet::Cyrillic},     {"KOI8-U", Alphabet::Cyrillic},
+        {"IBM855", Alphabet::Cyrillic},       {"IBM866", Alphabet::Cyrillic},     {"MAC-CYRILLIC", Alphabet::Cyrillic},
+        {"ISO-8859-5", Alphabet::Cyrillic},   {"WINDOWS-1253", Alphabet::Greek},  {"ISO-8859-7", Alphabet::Greek},
+        {"TIS-620", Alphabet::Thai},          {"ISO-8859-11", Alphabet::Thai},    {"WINDOWS-874", Alphabet::Thai},
+        {"WINDOWS-1255", Alphabet::Other},    {"ISO-8859-8", Alphabet::Other},    {"WINDOWS-1256", Alphabet::Other},
+        {"ISO-8859-6", Alphabet::Other},
+    };
+    for (const Named &named : names) {
+        if (named.label == label)
+            return named.alphabet;
+    }
+    // The rest of the code pages the detector names write the Latin alphabet.
+    return Alphabet::Latin;
 }

@@ -13,15 +13,24 @@ struct Candidate
     const char *label;
     Writing writing;
     // Whether the bytes are made as the encoding makes its characters, a test
-    // that is quicker than decoding and fails at the first byte that is not.
+    // that is quicker than decoding and fails at the first byte that is not;
+    // none for a single-byte code page, which takes nearly every byte.
     bool (*could_be)(const unsigned char *p, const unsigned char *end);
+    // Where Japanese offices seldom receive files in it even among its
+    // alphabet's code pages (the DOS and Mac ones).
+    bool seldom = false;
 };
 
-// Shift_JIS, EUC-JP, ISO-2022-JP.
-extern const std::array<Candidate, 3> japanese_candidates;
-// GB18030, BIG5, UHC.
-extern const std::array<Candidate, 3> chinese_or_korean_candidates;
+// The encodings that Japanese offices receive files in: the Japanese ones
+// first, as most such files are in them, then Chinese and Korean, then the
+// common code pages of the Latin, Cyrillic, Greek and Thai alphabets, each
+// before those that read most of its bytes the same.
+extern const std::array<Candidate, 18> candidates;
 
 bool could_be(const Candidate &encoding, std::string_view bytes);
+
+// The alphabet of a single-byte code page the detector names, Other for any
+// other name.
+Alphabet alphabet_of(std::string_view label);
 
 #endif

@@ -17,7 +17,7 @@ from tablesources import installed_version, named_sources
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLES = [("commonkanji.py", "commonkanji.inc"), ("letterfrequency.py", "letterfrequency.inc"),
-          ("letterpairs.py", "letterpairs.inc")]
+          ("letterpairs.py", "letterpairs.inc"), ("hanfrequency.py", "hanfrequency.inc")]
 
 
 def check(script, table):

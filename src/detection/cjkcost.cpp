@@ -4,14 +4,36 @@
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
 
-// The characters that GB2312, Big5 and KS X 1001 put first, as most used,
-// read from the decoders themselves.
-std::vector<bool> first_characters(const char *encoding, int first_lead, int last_lead, int first_trail,
-                                   int last_trail, int last_lead_trail)
+struct HanShare
+{
+    char32_t character;
+    int per_100000;
+};
+
+struct WritingShares
+{
+    const char *locale;
+    std::vector<HanShare> characters;
+};
+
+// Simplified Chinese, Traditional Chinese, Korean.
+const WritingShares han_shares[] = {
+#include "hanfrequency.inc"
+};
+
+const WritingShares &shares_of(Writing writing)
+{
+    return han_shares[writing == Writing::SimplifiedChinese ? 0 : writing == Writing::TraditionalChinese ? 1 : 2];
+}
+
+// The characters of a code page's ranges, read from the decoder itself.
+std::vector<bool> characters_of(const char *encoding, int first_lead, int last_lead, int first_trail,
+                                int last_trail, int last_lead_trail)
 {
     std::string probes;
     for (int lead = first_lead; lead <= last_lead; ++lead) {
@@ -20,39 +42,61 @@ std::vector<bool> first_characters(const char *encoding, int first_lead, int las
     }
     StringSink sink;
     make_decoder(encoding)->decode(probes, sink);
-    std::vector<bool> first(0x10000);
+    std::vector<bool> held(0x10000);
     for (const char32_t c : code_points(sink.text)) {
         if (c != U' ' && c < 0x10000 && c != 0xFFFD)
-            first[c] = true;
+            held[c] = true;
     }
-    return first;
+    return held;
 }
 
-bool is_first_hanzi(char32_t c, Writing writing)
+// The hanzi of GB2312 and Big5 and the hanja and Hangul syllables of KS X
+// 1001: what lies beyond them (GBK's and UHC's additions) text of these code
+// pages seldom holds, and other text read in them gives at random.
+bool is_standard(char32_t c, Writing writing)
 {
-    // GB2312's level 1, and Big5's characters "of frequent use", each in order of reading.
-    static const std::vector<bool> gb2312 = first_characters("GB18030", 0xB0, 0xD7, 0xA1, 0xFE, 0xF9);
-    static const std::vector<bool> big5 = first_characters("BIG5", 0xA4, 0xC6, 0x40, 0xFE, 0x7E);
-    return c < 0x10000 && (writing == Writing::SimplifiedChinese ? gb2312 : big5)[c];
+    static const std::vector<bool> gb2312 = characters_of("GB18030", 0xB0, 0xF7, 0xA1, 0xFE, 0xFE);
+    static const std::vector<bool> big5 = characters_of("BIG5", 0xA4, 0xF9, 0x40, 0xFE, 0xD5);
+    static const std::vector<bool> ks_x_1001 = characters_of("UHC", 0xB0, 0xFD, 0xA1, 0xFE, 0xFE);
+    const std::vector<bool> &standard = writing == Writing::SimplifiedChinese    ? gb2312
+                                        : writing == Writing::TraditionalChinese ? big5
+                                                                                 : ks_x_1001;
+    return c < 0x10000 && standard[c];
 }
 
-bool is_first_hangul(char32_t c)
+// What each character of the writing's running text costs by how often it
+// stands there, by code point; zero for one never seen.
+std::vector<float> seen_costs(Writing writing)
 {
-    // The 2,350 syllables of KS X 1001, all that Korean text mostly needs.
-    static const std::vector<bool> ks_x_1001 = first_characters("UHC", 0xB0, 0xC8, 0xA1, 0xFE, 0xFE);
-    return c < 0x10000 && ks_x_1001[c];
+    std::vector<float> costs(0x10000);
+    for (const HanShare &share : shares_of(writing).characters)
+        costs[share.character] = float(-std::log2(share.per_100000 / 100000.0));
+    return costs;
+}
+
+// A hanzi, or a Hangul syllable or hanja: by how often its running text holds
+// it where that was counted, else by whether its code page's standard set holds it.
+double han_cost(char32_t c, Writing writing)
+{
+    static const std::vector<float> simplified = seen_costs(Writing::SimplifiedChinese);
+    static const std::vector<float> traditional = seen_costs(Writing::TraditionalChinese);
+    static const std::vector<float> korean = seen_costs(Writing::Korean);
+    const std::vector<float> &seen = writing == Writing::SimplifiedChinese    ? simplified
+                                     : writing == Writing::TraditionalChinese ? traditional
+                                                                              : korean;
+    if (c < 0x10000 && seen[c] > 0)
+        return seen[c];
+    if (writing == Writing::Korean && is_ideograph(c))
+        return is_standard(c, writing) ? costs::hanja : costs::extension_ideograph;
+    return is_standard(c, writing) ? costs::unseen_han : costs::extension_ideograph;
 }
 
 double chinese_or_korean_character_cost(char32_t c, Writing writing)
 {
-    if (writing == Writing::Korean) {
-        if (in(c, 0xAC00, 0xD7A3))
-            return is_first_hangul(c) ? costs::first_hangul : costs::other_hangul;
-        if (is_ideograph(c))
-            return costs::hanja;
-    } else if (is_ideograph(c)) {
-        return is_first_hanzi(c, writing) ? costs::first_hanzi : costs::other_hanzi;
-    }
+    if (is_ideograph(c) || (writing == Writing::Korean && in(c, 0xAC00, 0xD7A3)))
+        return han_cost(c, writing);
+    if (in(c, 0xAC00, 0xD7A3))
+        return costs::extension_ideograph;
     if (is_cjk_punctuation(c))
         return is_common_cjk_punctuation(c) ? costs::common_cjk_punctuation : costs::cjk_punctuation;
     if (is_fullwidth_alphanumeric(c))
@@ -69,14 +113,4 @@ double chinese_or_korean_cost(const std::u32string &text, Writing writing, doubl
     return ideographic_text_cost(text, limit, [writing](const std::u32string &text, std::size_t i) {
         return chinese_or_korean_character_cost(text[i], writing) + glued_cost(text, i);
     });
-}
-
-bool holds_only_first_characters(std::string_view utf8, Writing writing)
-{
-    for (const char32_t c : code_points(utf8)) {
-        const bool first = writing == Writing::Korean ? is_first_hangul(c) : is_first_hanzi(c, writing);
-        if (!first && (is_ideograph(c) || in(c, 0xAC00, 0xD7A3) || is_kana(c) || is_halfwidth_katakana(c)))
-            return false;
-    }
-    return true;
 }

@@ -8,23 +8,26 @@ namespace {
 constexpr char32_t first_kanji = 0x4E00;
 constexpr char32_t last_kanji = 0x9FFF;
 
-std::vector<bool> common_kanji()
+std::vector<short> kanji_ranks()
 {
     static const char list[] =
 #include "commonkanji.inc"
         ;
-    std::vector<bool> common(last_kanji - first_kanji + 1);
+    std::vector<short> ranks(last_kanji - first_kanji + 1);
+    int rank = 1;
     for (const char32_t c : code_points(list)) {
-        if (c >= first_kanji && c <= last_kanji)
-            common[c - first_kanji] = true;
+        if (c == U'\n')
+            rank = ranked_kanji + 1;
+        else if (c >= first_kanji && c <= last_kanji)
+            ranks[c - first_kanji] = short(rank <= ranked_kanji ? rank++ : rank);
     }
-    return common;
+    return ranks;
 }
 
 } // namespace
 
-bool is_common_kanji(char32_t c)
+int common_kanji_rank(char32_t c)
 {
-    static const std::vector<bool> common = common_kanji();
-    return c >= first_kanji && c <= last_kanji && common[c - first_kanji];
+    static const std::vector<short> ranks = kanji_ranks();
+    return c >= first_kanji && c <= last_kanji ? ranks[c - first_kanji] : 0;
 }

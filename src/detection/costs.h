@@ -44,10 +44,16 @@ inline constexpr double unnamed_chinese_or_korean = 6;
 // reading beyond the detector's word. Set on the Chinese documents and the
 // EUC-JP address books that the detector names GB18030.
 inline constexpr double japanese_without_kana_after_chinese = 16;
-// A single-byte code page of another script than the detector's name, or of
-// the same script where it named none: set on the Cyrillic, Greek and Thai
-// messages that the detector gives a code page of the other's script.
-inline constexpr double unnamed_code_page = 3;
+// A single-byte code page where the detector named none, or a multi-byte
+// encoding: set on the Thai messages that the detector names nothing for,
+// against the short notes it names nothing for.
+inline constexpr double unnamed_code_page = 6;
+// One of another alphabet than the code page the detector named: set on the
+// Cyrillic and Greek messages named a code page of the other's alphabet,
+// against the short notes named a Latin one.
+inline constexpr double other_alphabet = 6;
+// The DOS and Mac code pages of an alphabet, beside its Windows and ISO ones.
+inline constexpr double seldom_code_page = 3;
 
 // --- ASCII, in every writing ----------------------------------------------
 
@@ -71,9 +77,15 @@ inline constexpr double glued[] = {0, 5, 12};
 inline constexpr double hiragana = 7;
 inline constexpr double katakana = 8;
 inline constexpr double iteration_mark = 10;   // 々
-inline constexpr double common_kanji = 11;     // Jōyō and name kanji (KANJIDIC grades 1-10)
-inline constexpr double compatibility_kanji = 14;
-inline constexpr double rare_kanji = 16;
+// A kanji of rank r among those newspapers use most costs log2(r) and this: as
+// kanji are about a third of Japanese text and their frequencies fall with
+// the rank (Zipf's law over 2,501 kanji, whose sum of 1/r is 8.4), 1.6 + 3.1.
+inline constexpr double kanji_by_rank = 3.0;
+// A Jōyō or name kanji (KANJIDIC grades 1-10) that newspapers seldom use, and
+// the most a ranked one costs.
+inline constexpr double common_kanji = 14.5;
+inline constexpr double compatibility_kanji = 16;
+inline constexpr double rare_kanji = 17;
 inline constexpr double common_cjk_punctuation = 7;
 inline constexpr double cjk_punctuation = 11;
 inline constexpr double fullwidth_alphanumeric = 9;
@@ -97,12 +109,14 @@ inline constexpr double halfwidth_all_after_ta = 3;
 
 // --- Chinese and Korean ---------------------------------------------------
 
-inline constexpr double first_hangul = 9;       // KS X 1001's 2,350 syllables
-inline constexpr double other_hangul = 16;
-inline constexpr double hanja = 14;
-inline constexpr double first_hanzi = 11.5;     // GB2312 level 1, Big5's characters of frequent use
-inline constexpr double other_hanzi = 16;
+// A hanzi, Hangul syllable or hanja costs by how often the running text of
+// its writing holds it (hanfrequency.inc); one never seen there as below.
+inline constexpr double unseen_han = 15;        // in GB2312, Big5 or KS X 1001
+inline constexpr double hanja = 17;             // in Korean text
 inline constexpr double kana_in_chinese_or_korean = 14;
+// A hanzi or hanja beyond GB2312, Big5 and KS X 1001: more than 8 bits a
+// byte, as other text read in GB18030 gives them at random.
+inline constexpr double extension_ideograph = 20;
 
 // --- Letters of the single-byte code pages (set on the message catalogs) --
 
@@ -121,6 +135,9 @@ inline constexpr double common_sign = 9;        // quotes, dashes, °, ×, €, 
 inline constexpr double other_sign = 14;
 // An accented Latin letter in a word without ASCII letters.
 inline constexpr double accented_word_without_ascii = 3;
+// Each letter of a word of ASCII letters in a text of another alphabet: set
+// on the Italian and French texts whose è and à read as Cyrillic и and а.
+inline constexpr double latin_letter_in_other_alphabet = 0.5;
 // A letter of another alphabet glued to a Latin word.
 inline constexpr double alphabet_glued_to_latin = 6;
 // A capital after a small letter, a capital, or anything else.

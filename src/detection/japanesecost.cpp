@@ -2,6 +2,9 @@
 #include "charclasses.h"
 #include "commonkanji.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Half-width katakana are runs of syllables: a voicing mark follows a kana
@@ -16,6 +19,16 @@ bool follows_a_kana(char32_t c)
     return in(c, 0xFF67, 0xFF70) || c == 0xFF9E || c == 0xFF9F;
 }
 
+// The small ｬ, ｭ and ｮ make a syllable with a kana of the i row before them
+// (ｷｬ, ｼｭ, ﾁｮ), or with its voicing mark (ｷﾞｮ).
+bool takes_small_y(char32_t before, char32_t two_before)
+{
+    static const std::u32string i_row = U"ｷｼﾁﾆﾋﾐﾘ";
+    if (before == 0xFF9E || before == 0xFF9F)
+        before = two_before;
+    return i_row.find(before) != std::u32string::npos;
+}
+
 // The half-width kana before ﾀ (ｦ to ｿ, the vowels, the small kana and ｰ
 // among them) are bytes A6-BF, where no Cyrillic or Greek capital falls.
 bool is_before_ta(char32_t c)
@@ -28,8 +41,9 @@ double halfwidth_katakana_cost(const std::u32string &text, std::size_t i)
     const char32_t c = text[i];
     const char32_t before = i > 0 ? text[i - 1] : U' ';
     double cost = costs::halfwidth_katakana;
+    const char32_t two_before = i > 1 ? text[i - 2] : U' ';
     if ((follows_a_kana(c) && !is_halfwidth_katakana(before)) || (c == 0xFF9E && !takes_voicing(before))
-        || (c == 0xFF9F && !in(before, 0xFF8A, 0xFF8E)))
+        || (c == 0xFF9F && !in(before, 0xFF8A, 0xFF8E)) || (in(c, 0xFF6C, 0xFF6E) && !takes_small_y(before, two_before)))
         cost += costs::misplaced_halfwidth_mark;
     const char32_t after = i + 1 < text.size() ? text[i + 1] : U' ';
     if (!is_halfwidth_katakana(before) && !is_halfwidth_katakana(after))
@@ -39,6 +53,16 @@ double halfwidth_katakana_cost(const std::u32string &text, std::size_t i)
     return cost;
 }
 
+// A kanji by its rank among those newspapers use, as their frequencies fall
+// with the rank (Zipf's law).
+double kanji_cost(char32_t c)
+{
+    const int rank = common_kanji_rank(c);
+    if (rank == 0)
+        return in(c, 0xF900, 0xFAFF) ? costs::compatibility_kanji : costs::rare_kanji;
+    return std::min(std::log2(double(rank)) + costs::kanji_by_rank, costs::common_kanji);
+}
+
 double japanese_character_cost(char32_t c)
 {
     if (is_kana(c))
@@ -46,8 +70,7 @@ double japanese_character_cost(char32_t c)
     if (c == 0x3005)   // 々 repeats the kanji before it
         return costs::iteration_mark;
     if (is_ideograph(c))
-        return is_common_kanji(c) ? costs::common_kanji
-                                  : in(c, 0xF900, 0xFAFF) ? costs::compatibility_kanji : costs::rare_kanji;
+        return kanji_cost(c);
     if (is_cjk_punctuation(c))
         return is_common_cjk_punctuation(c) ? costs::common_cjk_punctuation : costs::cjk_punctuation;
     if (is_fullwidth_alphanumeric(c))

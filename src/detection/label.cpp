@@ -2,7 +2,8 @@
 #include "candidates.h"
 #include "charclasses.h"
 #include "codepoints.h"
-#include "cjkcost.h"
+#include "costs.h"
+#include "declared.h"
 #include "textcost.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
@@ -13,33 +14,13 @@
 // The detector names short files and files with few characters above ASCII
 // wrongly: Japanese text a Latin code page or nothing, Western European text a
 // code page of another language, short Chinese and Korean a single-byte code
-// page. Where its name can be wrong, every reading the bytes may be in is
-// weighed as text of its writing, and the detector's own wins unless another
-// is far likelier.
+// page. Where its name can be wrong, every reading the bytes are valid in is
+// weighed as text of its writing, the same way for all: what its text costs,
+// less what the detector's name and the file's own declaration say for it,
+// more where Japanese users' files are seldom in its encoding. The cheapest is
+// the label.
 
 namespace {
-
-// How many bits likelier another reading must be than the detector's, which
-// has seen the bytes as a whole: 2^8 times, or a bit for each byte above
-// ASCII where there are fewer, as of a name or two the detector knows little;
-// but for Thai, whose vowel and tone marks the detector has seen placed as
-// Thai places them, always 2^8.
-constexpr double detector_word = 8;
-// For the code page of a rare language, which the detector names for Western
-// European or Turkish text with a few accented letters: 2^2 times.
-constexpr double rare_code_page_word = 2;
-// For a Chinese or Korean name and a Japanese reading without kana, whose
-// kanji are as well Chinese characters: 2^24 times.
-constexpr double chinese_or_korean_word = 24;
-// A Chinese or Korean reading that the detector did not name is one that
-// Japanese users' files are seldom in.
-constexpr double unnamed_chinese_or_korean = 6;
-// Only short files are read as Chinese or Korean against the detector: it
-// tells longer ones well.
-constexpr std::size_t short_file = 1024;
-
-// The code pages of the common languages that stand in for the rare ones.
-const char *const common_code_pages[] = {"WINDOWS-1252", "WINDOWS-1250", "WINDOWS-1254"};
 
 bool starts_with(std::string_view name, std::string_view prefix)
 {
@@ -168,9 +149,12 @@ bool holds_kana(std::string_view utf8)
     return std::any_of(text.begin(), text.end(), is_kana);
 }
 
+// What the detector's name says for its reading: a bit for each byte above
+// ASCII, up to its word; for Thai always all of it, as the detector has seen
+// the vowel and tone marks placed as Thai places them.
 double detectors_word(std::string_view name, std::string_view bytes)
 {
-    const double most = is_rare_code_page(name) ? rare_code_page_word : detector_word;
+    const double most = is_rare_code_page(name) ? costs::rare_code_page_word : costs::detector_word;
     if (name == "TIS-620" || name == "ISO-8859-11" || name == "WINDOWS-874")
         return most;
     double word = 0;
@@ -179,86 +163,73 @@ double detectors_word(std::string_view name, std::string_view bytes)
     return std::min(word, most);
 }
 
-// A reading the bytes may be in: its encoding, its text, and what it costs
-// beside what its text costs.
-struct Contender
+// What a reading costs beside its text, by how seldom Japanese users' files
+// are in its encoding, for bytes the detector named so.
+double prior(const Candidate &encoding, std::string_view detected, const std::string &text)
 {
-    const char *label;
-    Writing writing;
-    std::string text;
-    double extra;
-};
-
-// The Japanese readings that the bytes are valid in; after a Chinese or
-// Korean name, one without kana must be far likelier.
-void add_japanese(std::vector<Contender> &contenders, std::string_view bytes, bool after_chinese_or_korean)
-{
-    for (const Candidate &encoding : japanese_candidates) {
-        if (!could_be(encoding, bytes))
-            continue;
-        Decoded reading = decoded(encoding.label, bytes);
-        if (!reading.valid)
-            continue;
-        const bool far_likelier = after_chinese_or_korean && !holds_kana(reading.text);
-        const double extra = far_likelier ? chinese_or_korean_word - detector_word : 0;
-        contenders.push_back({encoding.label, encoding.writing, std::move(reading.text), extra});
+    switch (encoding.writing) {
+    case Writing::Japanese:
+        return is_chinese_or_korean(detected) && !holds_kana(text) ? costs::japanese_without_kana_after_chinese : 0;
+    case Writing::Letters:
+        if (!is_single_byte(detected))
+            return costs::unnamed_code_page + (encoding.seldom ? costs::seldom_code_page : 0);
+        return (alphabet_of(encoding.label) == alphabet_of(detected) ? 0 : costs::other_alphabet)
+               + (encoding.seldom ? costs::seldom_code_page : 0);
+    default:
+        return costs::unnamed_chinese_or_korean;
     }
 }
 
-// Short Chinese or Korean text that the detector took for a single-byte code
-// page, or named nothing for: the one of GB18030, BIG5 and UHC that reads the
-// bytes as the characters its code page puts first, where exactly one does.
-// Where more do, the bytes are as well Japanese kanji (EUC-JP's are valid in
-// GB18030 and UHC alike), and none is taken.
-void add_chinese_or_korean(std::vector<Contender> &contenders, std::string_view bytes)
+bool is_unnamed(std::string_view detected)
 {
-    std::vector<Contender> first;
-    for (const Candidate &encoding : chinese_or_korean_candidates) {
-        if (!could_be(encoding, bytes))
-            continue;
-        Decoded reading = decoded(encoding.label, bytes);
-        if (reading.valid && holds_only_first_characters(reading.text, encoding.writing))
-            first.push_back({encoding.label, encoding.writing, std::move(reading.text), unnamed_chinese_or_korean});
-    }
-    if (first.size() == 1)
-        contenders.push_back(std::move(first.front()));
+    return detected.empty() || detected == "UTF-8" || detected == "ASCII";
 }
 
-void add_common_code_pages(std::vector<Contender> &contenders, std::string_view bytes)
+// Whether the detector's name can be wrong for these bytes: a single-byte code
+// page, a Chinese or Korean encoding, or no name or UTF-8 for bytes that are
+// not UTF-8, whose reading replaces bytes.
+bool can_be_wrong(std::string_view detected, std::string_view bytes)
 {
-    for (const char *label : common_code_pages) {
-        Decoded reading = decoded(label, bytes);
-        if (reading.valid)
-            contenders.push_back({label, Writing::Letters, std::move(reading.text), 0});
-    }
+    if (is_unnamed(detected))
+        return !is_valid_utf8(bytes);
+    return is_single_byte(detected) || is_chinese_or_korean(detected);
 }
 
 } // namespace
 
 std::vector<Reading> weighed_readings(std::string_view detected, std::string_view bytes)
 {
-    const bool unnamed = detected.empty() || detected == "UTF-8" || detected == "ASCII";
-    if (unnamed ? is_valid_utf8(bytes) : !is_single_byte(detected) && !is_chinese_or_korean(detected))
+    if (!can_be_wrong(detected, bytes))
         return {};
-    std::vector<Contender> contenders;
-    add_japanese(contenders, bytes, is_chinese_or_korean(detected));
-    if (!is_chinese_or_korean(detected) && bytes.size() <= short_file)
-        add_chinese_or_korean(contenders, bytes);
-    if (is_rare_code_page(detected))
-        add_common_code_pages(contenders, bytes);
-    if (contenders.empty())
-        return {};
-    // No name, or UTF-8 that the bytes are not: any reading that is text beats U+FFFD throughout.
     const std::string name(detected);
-    std::vector<Reading> readings{{detected.empty() ? "utf-8" : name,
-                                   unnamed ? noise_cost(weighed_part(bytes))
-                                           : text_cost(decoded(name, bytes).text, writing_of(name))
-                                               - detectors_word(name, bytes)}};
-    // Each is counted only as far as it could still cost less than the detector's.
-    for (const Contender &contender : contenders) {
-        const double cost = text_cost(contender.text, contender.writing, readings.front().cost - contender.extra);
-        if (cost != impossible)
-            readings.push_back({contender.label, cost + contender.extra});
+    const std::string declared = declared_encoding(bytes);
+    const auto declared_for = [&declared](std::string_view label) {
+        return label == declared ? costs::declared_word : 0;
+    };
+    // A reading that replaces bytes is no evidence against one that takes them
+    // all, where that one is likelier than random bytes.
+    const bool replacing = is_unnamed(detected);
+    std::vector<Reading> readings{{detected.empty() ? "utf-8" : name, impossible}};
+    if (!replacing) {
+        readings.front().cost = text_cost(decoded(name, bytes).text, writing_of(name)) - detectors_word(name, bytes)
+                                - declared_for(name);
+    }
+    // Each is counted only as far as it could still cost less than the cheapest so far.
+    double cheapest = readings.front().cost;
+    const std::size_t weighed = weighed_part(bytes).size();
+    for (const Candidate &encoding : candidates) {
+        if (encoding.label == detected || !could_be(encoding, bytes))
+            continue;
+        const Decoded reading = decoded(encoding.label, bytes);
+        if (!reading.valid)
+            continue;
+        const double extra = prior(encoding, detected, reading.text) - declared_for(encoding.label);
+        const double noise = replacing ? noise_cost(weighed, reading.text) : impossible;
+        const double cost = text_cost(reading.text, encoding.writing, std::min(cheapest - extra, noise));
+        if (cost == impossible || cost >= noise)
+            continue;
+        readings.push_back({encoding.label, cost + extra});
+        cheapest = std::min(cheapest, cost + extra);
     }
     return readings;
 }
@@ -268,7 +239,7 @@ std::string encoding_label(std::string_view detected, std::string_view bytes)
     const std::vector<Reading> readings = weighed_readings(detected, bytes);
     if (readings.empty())
         return detected.empty() ? "utf-8" : std::string(detected);
-    // The first of the cheapest: the detector's own, then Shift_JIS, as most such files are in.
+    // The first of the cheapest: the detector's own, then the candidates in their order.
     return std::min_element(readings.begin(), readings.end(),
                             [](const Reading &a, const Reading &b) { return a.cost < b.cost; })
         ->label;

@@ -52,10 +52,6 @@ const LanguagePairs language_pairs[] = {
 // average, for the names and words its text leaves untranslated.
 using LetterCosts = std::unordered_map<char32_t, ByLanguage>;
 
-bool is_latin_language(std::size_t language)
-{
-    return language_shares[language].letters.front().letter < 0x80;
-}
 
 LetterCosts letter_costs()
 {
@@ -169,6 +165,11 @@ private:
 };
 
 } // namespace
+
+bool is_latin_language(std::size_t language)
+{
+    return language_shares[language].letters.front().letter < 0x80;
+}
 
 void add_pair_cost(char32_t first, char32_t second, const ByLanguage &alone, ByLanguage &cost)
 {

@@ -11,6 +11,9 @@ inline constexpr std::size_t language_count = 37;
 
 using ByLanguage = std::array<float, language_count>;
 
+// Whether the language writes the Latin alphabet.
+bool is_latin_language(std::size_t language);
+
 // What a lower-case letter costs in each language, in bits, or nullptr where
 // no language writes it; an ASCII letter in a language of another alphabet
 // as in the Latin ones on the average, for the names and words its text

@@ -178,8 +178,10 @@ public:
     double add(const std::u32string &text, std::size_t begin, std::size_t end)
     {
         if (std::all_of(text.begin() + std::ptrdiff_t(begin), text.begin() + std::ptrdiff_t(end),
-                        [](char32_t c) { return c < 0x80; }))
+                        [](char32_t c) { return c < 0x80; })) {
+            add_latin_word(end - begin);
             return costs::ascii_letter * double(end - begin);
+        }
         static const ByLanguage nothing{};
         double shared = 0;
         char32_t before = U' ';
@@ -213,6 +215,17 @@ public:
     }
 
 private:
+    // A text of another alphabet holds a Latin word or two; one of Latin words
+    // with a word of another alphabet is a Latin text with a letter misread.
+    void add_latin_word(std::size_t letters)
+    {
+        for (std::size_t language = 0; language < language_count; ++language) {
+            if (!is_latin_language(language))
+                by_language[language] += float(costs::latin_letter_in_other_alphabet * double(letters));
+        }
+        best = *std::min_element(by_language.begin(), by_language.end());
+    }
+
     WordsWithAscii words_with_ascii;
     ByLanguage by_language{};
     float best = 0;

@@ -5,6 +5,8 @@
 #include "japanesecost.h"
 #include "letterscost.h"
 
+#include <algorithm>
+
 double text_cost(std::string_view utf8, Writing writing, double limit)
 {
     if (utf8.find("\xEF\xBF\xBD") != std::string_view::npos)
@@ -24,10 +26,16 @@ double text_cost(std::string_view utf8, Writing writing, double limit)
     return cost > limit ? impossible : cost;
 }
 
-double noise_cost(std::string_view bytes)
+double noise_cost(std::size_t bytes, std::string_view utf8)
 {
     double cost = 0;
-    for (const char byte : bytes)
-        cost += static_cast<unsigned char>(byte) >= 0x80 ? 8 : ascii_cost(static_cast<unsigned char>(byte));
-    return cost;
+    std::size_t ascii = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            cost += ascii_cost(byte);
+            ++ascii;
+        }
+    }
+    return cost + 8 * double(bytes - std::min(bytes, ascii));
 }

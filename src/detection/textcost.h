@@ -20,7 +20,9 @@
 double text_cost(std::string_view utf8, Writing writing,
                  double limit = std::numeric_limits<double>::infinity());
 
-// What the bytes cost as no text at all: eight bits for each byte above ASCII.
-double noise_cost(std::string_view bytes);
+// What bytes whose reading is utf8 cost as no text at all: eight bits for each
+// byte that its characters above ASCII are made of, and its ASCII as ASCII. A
+// reading that costs more is no likelier than random bytes.
+double noise_cost(std::size_t bytes, std::string_view utf8);
 
 #endif

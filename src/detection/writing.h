@@ -10,4 +10,7 @@ enum class Writing {
     Letters,              // an alphabet of a single-byte code page, in the language it fits best
 };
 
+// The alphabet of a single-byte code page.
+enum class Alphabet { Latin, Cyrillic, Greek, Thai, Other };
+
 #endif
