@@ -25,9 +25,18 @@ DEB_PACKAGES := dpkg-dev file
 # the Japanese font the window is drawn in.
 BENCH_PACKAGES := uchardet python3 xvfb openbox dbus at-spi2-core fonts-ipafont-gothic locales
 # What the benchmark alone compares with: encoding_rs, the decoders' peer, built offline
-# with Debian's cargo from Debian's crates, and nkf, whose guess stands beside the
-# detection figure
-BENCH_PEER_PACKAGES := cargo librust-encoding-rs-dev nkf
+# with Debian's cargo from Debian's crates; and the other detectors whose guesses stand
+# beside the detection figures: nkf, Python's chardet and charset_normalizer, ICU's
+# detector through PyICU, and node for those from npm
+BENCH_PEER_PACKAGES := cargo librust-encoding-rs-dev nkf python3-chardet python3-charset-normalizer python3-icu \
+	nodejs $(BENCH_NPM)
+# npm, unless one is there: NodeSource's nodejs carries its own, and conflicts with Debian's
+BENCH_NPM = $(shell command -v npm >/dev/null || echo npm)
+# The detectors from npm, at the versions the figures were made with, installed in
+# the build folder rather than for the whole system; without the registry the
+# figures leave them out
+BENCH_NPM_PEERS := jschardet@4.1.0 encoding-japanese@2.5.0
+BENCH_PEERS_DIR ?= $(BUILD_DIR)/bench-peers
 # The sources of the office files the detection figure is measured on: the SKK
 # dictionaries, the message catalogs of these packages, and translated manuals in
 # Chinese and Korean (w3m is the small browser that meets gimp-help-ko's need of one)
@@ -103,6 +112,11 @@ test-deps:
 bench-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(BENCH_PACKAGES) $(BENCH_PEER_PACKAGES) $(BENCH_TEXT_PACKAGES))
 	@locale -a | grep -qx 'ja_JP\.utf8' || $(SUDO) localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+	@if [ "$$(cat $(BENCH_PEERS_DIR)/.packages 2>/dev/null)" != "$(BENCH_NPM_PEERS)" ]; then \
+		if npm install --prefix $(BENCH_PEERS_DIR) --save-exact --no-audit --no-fund $(BENCH_NPM_PEERS); then \
+			echo "$(BENCH_NPM_PEERS)" > $(BENCH_PEERS_DIR)/.packages; \
+		else echo "npm could not install $(BENCH_NPM_PEERS): the detection figures leave them out"; fi; \
+	fi
 
 # The targets that set the machine up build only once it is ready.
 run: deps
@@ -151,7 +165,7 @@ bench: bench-deps
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target bench_convert bench_decoders bench_detection bench_longname
 	bench/encoding_rs/build.sh $(BUILD_DIR)
 	mkdir -p $(BENCH_DIR)
-	BENCH_DECODE_MIB=$(BENCH_DECODE_MIB) bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
+	BENCH_DECODE_MIB=$(BENCH_DECODE_MIB) BENCH_PEERS_DIR=$(BENCH_PEERS_DIR) bench/run.sh ./$(BUILD_DIR)/bench_convert bench/sample-ja.txt $(BENCH_DIR) $(BENCH_MIB) $(BENCH_HUGE_MIB)
 
 # Writes every generated table again from its sources and fails where one differs;
 # a table whose sources here are other versions than its header names is not

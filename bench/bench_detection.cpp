@@ -7,10 +7,13 @@
 //   LABEL<TAB>DETECTED<TAB>CHOSEN<TAB>EXACT-ALONE<TAB>EXACT-NOW
 // where DETECTED is the detector's name ("-" for none), CHOSEN the label the
 // program gives, and the EXACTs 1 when that copy is the one LABEL's decoder makes.
-// A line may go on "<TAB>TEXT<TAB>OTHER": TEXT a file of the UTF-8 text the file
-// was made from, which the copies are then held against instead, and OTHER the
-// label another program guessed; two more EXACTs follow, for LABEL's decoder
-// and for OTHER's ("-" for none, read as the program reads a file unnamed).
+// A line may go on "<TAB>TEXT", TEXT a file of the UTF-8 text the file was
+// made from, which the copies are then held against instead ("-" to hold them
+// against LABEL's copy still); one more EXACT follows, for LABEL's decoder.
+// After TEXT may come any number of "<TAB>OTHER", each the label another
+// program guessed, and one EXACT for each, in their order: "-" is a guess of
+// no encoding, read as the program reads a file unnamed, and a label no
+// decoder knows makes no copy, so it is never exact.
 // A last line "time DETECTOR-SECONDS LOOK-SECONDS" tells what the detector and
 // the second look (the choice of label after it) took over all the files.
 #include "detection/detect.h"
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +38,21 @@ std::string decoded(const std::string &label, const std::string &bytes)
     StringSink sink;
     decoder_for_label(label).decoder->decode(bytes, sink);
     return sink.text;
+}
+
+// A name that no decoder knows counts as wrong, not as decoder_for_label's forced
+// UTF-8: else a peer's odd name would come out right wherever the file is UTF-8.
+bool exact_with_guess(const std::string &guess, const std::string &bytes, const std::string &right)
+{
+    std::unique_ptr<Decoder> decoder;
+    try {
+        decoder = make_decoder(guess == "-" ? "utf-8" : guess);
+    } catch (const DecoderRefused &) {
+        return false;
+    }
+    StringSink sink;
+    decoder->decode(bytes, sink);
+    return sink.text == right;
 }
 
 std::string file_contents(const std::string &path)
@@ -65,7 +84,7 @@ int main()
         const std::vector<std::string> row = fields(line);
         const std::string &truth = row.at(1);
         const std::string bytes = file_contents(row[0]);
-        const bool against_text = row.size() == 4;
+        const bool against_text = row.size() >= 3;
 
         const Clock::time_point start = Clock::now();
         const std::string name = detector_name(bytes);
@@ -75,12 +94,13 @@ int main()
         looking += Clock::now() - detected;
         detecting += detected - start;
         const std::string alone = decoder_for_label(name.empty() ? "utf-8" : name).label;
-        const std::string right = against_text ? file_contents(row[2]) : decoded(truth, bytes);
+        const std::string right = against_text && row[2] != "-" ? file_contents(row[2]) : decoded(truth, bytes);
         std::cout << truth << '\t' << (name.empty() ? "-" : name) << '\t' << now << '\t'
                   << (decoded(alone, bytes) == right) << '\t' << (decoded(now, bytes) == right);
         if (against_text) {
-            const std::string other = decoder_for_label(row[3] == "-" ? "utf-8" : row[3]).label;
-            std::cout << '\t' << (decoded(truth, bytes) == right) << '\t' << (decoded(other, bytes) == right);
+            std::cout << '\t' << (decoded(truth, bytes) == right);
+            for (std::size_t guess = 3; guess < row.size(); ++guess)
+                std::cout << '\t' << exact_with_guess(row[guess], bytes, right);
         }
         std::cout << '\n';
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """How many files of the kinds an office keeps come out exact: with the label
-the program gives, with uchardet's name alone, and with `nkf -g`'s guess, each
-decoded by the program's own decoders and compared with the text the file was
-made from.
+the program gives, with uchardet's name alone, and with the guess of each other
+detector that is installed (nkf -g, encoding-japanese, jschardet, chardet,
+charset_normalizer, ICU: see detection_peers.py), each decoded by the program's
+own decoders and compared with the text the file was made from.
 
     detection_corpus.py BENCH_DETECTION WORKDIR [--wrong]
 
@@ -25,7 +26,7 @@ import unicodedata
 from collections import defaultdict
 
 import office_sources
-from japanese_text import nkf_guesses
+from detection_peers import peer_guesses, report
 
 SEED = 20261217
 SKK = "/usr/share/skk"
@@ -54,10 +55,6 @@ OTHER_KINDS = [
     ("Chinese", ["zh_CN", "zh_TW"], [("GB18030", "gb18030", "zh_CN"), ("BIG5", "cp950", "zh_TW"), ("UTF-8", "utf-8")]),
     ("Korean", ["ko"], [("UHC", "cp949"), ("UTF-8", "utf-8")]),
 ]
-# Which of the program's labels nkf's guess stands for.
-NKF_LABELS = {"Shift_JIS": "SHIFT_JIS", "CP932": "SHIFT_JIS", "Windows-31J": "SHIFT_JIS", "EUC-JP": "EUC-JP",
-              "CP51932": "EUC-JP", "eucJP-ms": "EUC-JP", "ISO-2022-JP": "ISO-2022-JP", "UTF-8": "UTF-8",
-              "UTF-16": "UTF-16", "UTF-32": "UTF-32"}
 # Words of Latin letters that Japanese notes and lists carry.
 LATIN_WORDS = ["PDF", "Zoom", "Excel", "Word", "Teams", "USB", "FAX", "PC", "CD", "DVD", "URL", "ID", "OK", "NG",
                "Web", "A4", "QR", "LINE", "Mail", "PowerPoint"]
@@ -363,26 +360,20 @@ def make_set(folder):
     return files
 
 
-def nkf_labels(paths):
-    """The program's label for nkf's guess of each file, "-" where it has none."""
-    guesses = nkf_guesses(paths)
-    return None if guesses is None else {path: NKF_LABELS.get(guess, "-") for path, guess in guesses.items()}
-
-
 def main():
     tool, workdir = os.path.abspath(sys.argv[1]), sys.argv[2]
     files = make_set(os.path.join(workdir, "detection-corpus"))
-    guesses = nkf_labels([f[0] for f in files])
-    nkf = guesses is not None
-    manifest = "".join("%s\t%s\t%s.text\t%s\n" % (path, label, path, guesses[path] if nkf else "UTF-8")
-                       for path, _, label, _ in files)
+    peers, missing = peer_guesses([f[0] for f in files], tool)
+    manifest = "".join("\t".join([path, label, path + ".text"] + [peer.labels[i] for peer in peers]) + "\n"
+                       for i, (path, _, label, _) in enumerate(files))
     rows = subprocess.run([tool], input=manifest, capture_output=True, text=True, check=True).stdout.splitlines()
     detecting, looking = map(float, rows.pop().split()[1:])
 
-    table = defaultdict(lambda: [0, 0, 0, 0])   # files, exact now, exact with uchardet's name, nkf
+    # files, exact now, exact with uchardet's name, then exact with each peer's guess
+    table = defaultdict(lambda: [0] * (3 + len(peers)))
     order, wrong, unjudged, worsened = [], [], 0, 0
     for (path, kind, label, text), row in zip(files, rows):
-        _, detected, chosen, alone, now, own, guessed = row.split("\t")
+        _, detected, chosen, alone, now, own, *guessed = row.split("\t")
         if own != "1":   # the program's own decoder for the file's encoding does not give the text back
             unjudged += 1
             continue
@@ -391,39 +382,43 @@ def main():
                 order.append(key)
             entry = table[key]
             entry[0] += 1
-            entry[1] += now == "1"
-            entry[2] += alone == "1"
-            entry[3] += guessed == "1"
+            for column, exact in enumerate([now, alone] + guessed, 1):
+                entry[column] += exact == "1"
         worsened += alone == "1" and now != "1"
         if now != "1":
-            wrong.append("%s: %s %s, uchardet %s, given %s: %r" % (os.path.basename(path), kind, label, detected,
-                                                                  chosen, text[:60]))
+            right = [peer.heading for peer, exact in zip(peers, guessed) if exact == "1"]
+            wrong.append("%s: %s %s, uchardet %s, given %s%s: %r" % (
+                os.path.basename(path), kind, label, detected, chosen,
+                ", exact with " + ", ".join(right) if right else "", text[:60]))
 
+    headings = ["exact", "uchardet"] + [peer.heading for peer in peers]
     print("Real text of the kinds offices keep (%d files), copies exact: with the program's label, with"
           " uchardet's name alone%s\n" % (sum(table[k][0] for k in order if isinstance(k, str)),
-                                         ", with nkf -g's guess" if nkf else ""))
-    print("%-30s %-13s | %6s | %7s | %8s%s" % ("kind", "encoding", "files", "exact", "uchardet",
-                                             " | nkf -g" if nkf else ""))
+                                         ", with each other detector's guess" if peers else ""))
+    print("%-44s | %6s | %s" % ("%-30s %s" % ("kind", "encoding"), "files", " ".join(
+        "%*s" % (column_width(h), h) for h in headings)))
     groups = {"Japanese office files (not UTF-8)": lambda k, l: k in OFFICE and l != "UTF-8",
               "UTF-8 files": lambda k, l: l == "UTF-8",
               "other languages (not Unicode)": lambda k, l: k not in OFFICE and not l.startswith("UTF-")}
-    totals = {g: [0, 0, 0, 0] for g in groups}
+    totals = {g: [0] * (3 + len(peers)) for g in groups}
     for key in order:
         if isinstance(key, str):
-            print_row(key, "all", table[key], nkf)
+            print_row(key, "all", table[key], headings)
             continue
-        print_row("", key[1], table[key], nkf)
+        print_row("", key[1], table[key], headings)
         for group, belongs in groups.items():
             if belongs(*key):
                 totals[group] = [a + b for a, b in zip(totals[group], table[key])]
     print()
     for group, entry in totals.items():
-        print_row(group, "", entry, nkf)
+        print_row(group, "", entry, headings)
     print("\nfiles exact with uchardet's name alone but not with the program's label: %d" % worsened)
     if unjudged:
         print("files left out, as their own encoding's decoder does not give their text back: %d" % unjudged)
     print("choice of label after the detector: %.4f s, %.2f %% of the detector's %.2f s over these files" % (
         looking, 100 * looking / detecting, detecting))
+    for line in report(peers, missing, len(files)):
+        print(line)
     if "--wrong" in sys.argv:
         print("\n".join(wrong))
 
@@ -432,10 +427,14 @@ OFFICE = {"address books", "product and price lists", "short notes", "half-width
           "very short Japanese records"}
 
 
-def print_row(name, encoding, entry, nkf):
-    files, now, alone, guessed = entry
-    print("%-44s | %6d | %6.1f%% | %7.1f%%%s" % ("%-30s %s" % (name, encoding), files, 100 * now / files, 100 * alone / files,
-                                                     " | %5.1f%%" % (100 * guessed / files) if nkf else ""))
+def column_width(heading):
+    return max(6, len(heading))
+
+
+def print_row(name, encoding, entry, headings):
+    files, *exact = entry
+    print("%-44s | %6d | %s" % ("%-30s %s" % (name, encoding), files, " ".join(
+        "%*.1f%%" % (column_width(h) - 1, 100 * n / files) for h, n in zip(headings, exact))))
 
 
 if __name__ == "__main__":

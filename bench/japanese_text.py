@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """How many files of real text come out exact, with the detector's name alone
 and with the program's second look at Japanese text, by encoding and length;
-and `nkf -g` beside them where nkf is installed.
+and beside them with the guess of each other detector that is installed
+(nkf -g, encoding-japanese, jschardet, chardet, charset_normalizer, ICU: see
+detection_peers.py), each copy held against the one the file's own label gives.
 
     japanese_text.py BENCH_DETECTION WORKDIR [--wrong]
 
@@ -15,6 +17,8 @@ import shutil
 import subprocess
 import sys
 from collections import defaultdict
+
+from detection_peers import peer_guesses, report
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CATALOGS = ["coreutils", "bash", "apt", "dpkg", "diffutils", "grep", "sed", "tar", "findutils"]
@@ -34,9 +38,6 @@ OTHERS = [
     ("tr", "WINDOWS-1254", "cp1254"), ("tr", "ISO-8859-9", "iso8859_9"),
     ("zh_CN", "GB18030", "gb18030"), ("zh_TW", "BIG5", "cp950"), ("ko", "UHC", "cp949"),
 ]
-NKF_NAMES = {"SHIFT_JIS": {"Shift_JIS", "CP932"}, "EUC-JP": {"EUC-JP", "CP51932", "eucJP-ms"},
-             "ISO-2022-JP": {"ISO-2022-JP"}}
-NKF_JAPANESE = set().union(*NKF_NAMES.values())
 LENGTHS = [(8, "2-8 chars"), (40, "9-40"), (400, "41-400"), (None, "401+")]
 LONG_TEXT = 2000   # characters that the long texts, made of consecutive messages, reach
 OTHERS_MOST = 1500   # short texts of each other language, to keep the set small
@@ -125,84 +126,90 @@ def make_set(folder):
     return files
 
 
-def nkf_guesses(paths):
-    if not shutil.which("nkf"):
-        return None
-    guesses = {}
-    for start in range(0, len(paths), 500):
-        out = subprocess.run(["nkf", "--guess"] + paths[start:start + 500], capture_output=True, text=True).stdout
-        for line in out.splitlines():
-            path, _, guess = line.rpartition(": ")
-            guesses[path] = guess.split(" ")[0]
-    return guesses
-
-
 def main():
     tool, workdir = os.path.abspath(sys.argv[1]), sys.argv[2]
     files = make_set(os.path.join(workdir, "japanese-text"))
-    manifest = "".join("%s\t%s\n" % (path, label) for path, label, *_ in files)
+    peers, missing = peer_guesses([f[0] for f in files], tool)
+    # "-" for the text: each copy is held against the one the file's own label gives, peers' too.
+    manifest = "".join("\t".join([path, label] + (["-"] + [peer.labels[i] for peer in peers] if peers else []))
+                       + "\n" for i, (path, label, *_) in enumerate(files))
     rows = subprocess.run([tool], input=manifest, capture_output=True, text=True, check=True).stdout.splitlines()
     detecting, looking = map(float, rows.pop().split()[1:])
-    guesses = nkf_guesses([f[0] for f in files])
+    nkf = next((peer for peer in peers if peer.title == "nkf"), None)
 
-    table = defaultdict(lambda: [0, 0, 0, 0])   # files, exact alone, exact now, nkf
+    table = defaultdict(lambda: [0] * (3 + len(peers)))   # files, exact alone, exact now, exact with each peer
     wrong = []
     relabelled = 0   # files of other languages whose label the second look changed
     worsened = 0     # files exact with the detector's name alone but not now
-    for (path, label, locale, length, text), row in zip(files, rows):
-        _, detected, chosen, alone, now = row.split("\t")
+    called_japanese = 0   # files of other languages that nkf -g takes for Japanese
+    for i, ((path, label, locale, length, text), row) in enumerate(zip(files, rows)):
+        _, detected, chosen, alone, now, *guessed = row.split("\t")
         japanese = locale == "ja"
         key = (label, length) if japanese else ("%s %s" % (locale, label), "")
         entry = table[key]
         entry[0] += 1
-        entry[1] += alone == "1"
-        entry[2] += now == "1"
-        if guesses is not None:
-            guess = guesses.get(path, "")
-            entry[3] += guess in NKF_NAMES[label] if japanese else guess in NKF_JAPANESE
+        for column, exact in enumerate([alone, now] + guessed[1:], 1):
+            entry[column] += exact == "1"
+        called_japanese += nkf is not None and not japanese and nkf.labels[i] in JAPANESE_LABELS
         relabelled += not japanese and chosen != (detected if detected != "-" else "utf-8")
         worsened += alone == "1" and now != "1"
         if now != "1":
             wrong.append("%s: %s, detector %s, given %s: %r" % (os.path.basename(path), label, detected, chosen,
                                                                text[:60]))
 
-    nkf = guesses is not None
+    headings = [peer.heading for peer in peers]
     print("Real text in Japanese and other languages (%d files), copies exact with the detector's name alone and"
-          " with the second look at Japanese text%s\n" % (len(files), "; nkf -g beside them" if nkf else ""))
-    print("%-24s %-10s | %6s | %6s %6s | %6s %6s%s" % ("Japanese", "length", "files", "alone", "%", "now", "%",
-                                                      " | nkf -g right" if nkf else ""))
-    totals = [0, 0, 0, 0]
+          " with the second look at Japanese text%s\n" % (len(files), "; each other detector's guess beside them"
+                                                          if peers else ""))
+    print(heading_row("Japanese", "length", headings))
+    totals = [0] * (3 + len(peers))
     for label, _ in JAPANESE:
         for _, length in LENGTHS:
             entry = table.get((label, length))
             if entry:
-                print_row(label, length, entry, nkf)
+                print_row(label, length, entry, headings)
                 totals = [a + b for a, b in zip(totals, entry)]
-    print_row("all Japanese", "", totals, nkf)
-    print("\n%-24s %-10s | %6s | %6s %6s | %6s %6s%s" % ("other languages", "", "files", "alone", "%", "now", "%",
-                                                        " | nkf -g: Japanese" if nkf else ""))
-    totals = [0, 0, 0, 0]
+    print_row("all Japanese", "", totals, headings)
+    print("\n" + heading_row("other languages", "", headings))
+    totals = [0] * (3 + len(peers))
     for locale, label, _ in OTHERS:
         entry = table.get(("%s %s" % (locale, label), ""))
         if entry:
-            print_row("%s %s" % (locale, label), "", entry, nkf)
+            print_row("%s %s" % (locale, label), "", entry, headings)
             totals = [a + b for a, b in zip(totals, entry)]
-    print_row("all other languages", "", totals, nkf)
+    print_row("all other languages", "", totals, headings)
     print("\nfiles of other languages labelled otherwise than by the detector alone: %d" % relabelled)
+    if nkf is not None:
+        print("files of other languages that nkf -g takes for Japanese: %d of %d" % (called_japanese, totals[0]))
     print("files exact with the detector's name alone but not now: %d" % worsened)
     print("second look: %.4f s, %.2f %% of the detector's %.2f s over these files" % (
         looking, 100 * looking / detecting, detecting))
+    for line in report(peers, missing, len(files)):
+        print(line)
     japanese_wrong = sum(name.startswith("ja-") for name in wrong)
     print("\nstill wrong: %d Japanese files, %d of other languages" % (japanese_wrong, len(wrong) - japanese_wrong))
     if "--wrong" in sys.argv:
         print("\n".join(wrong))
 
 
-def print_row(name, length, entry, nkf):
-    files, alone, now, guessed = entry
+JAPANESE_LABELS = {label for label, _ in JAPANESE}
+
+
+def column_width(heading):
+    return max(6, len(heading))
+
+
+def heading_row(name, length, headings):
+    peers = " |" + "".join(" %*s" % (column_width(h), h) for h in headings) if headings else ""
+    return "%-24s %-10s | %6s | %6s %6s | %6s %6s%s" % (name, length, "files", "alone", "%", "now", "%", peers)
+
+
+def print_row(name, length, entry, headings):
+    files, alone, now, *guessed = entry
+    peers = " |" + "".join(" %*.1f%%" % (column_width(h) - 1, 100 * n / files)
+                           for h, n in zip(headings, guessed)) if headings else ""
     print("%-24s %-10s | %6d | %6d %5.1f%% | %6d %5.1f%%%s" % (
-        name, length, files, alone, 100 * alone / files, now, 100 * now / files,
-        " | %6d %5.1f%%" % (guessed, 100 * guessed / files) if nkf else ""))
+        name, length, files, alone, 100 * alone / files, now, 100 * now / files, peers))
 
 
 if __name__ == "__main__":

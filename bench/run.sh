@@ -17,7 +17,8 @@ build=$(dirname "$1")
     "$(dirname "$2")" "$3" "${BENCH_DECODE_MIB:-256}"
 echo
 # Which label real text gets, with the detector's name alone and with the second
-# look at Japanese text; no window needed.
+# look at Japanese text, and the other detectors' guesses beside them (found in
+# BENCH_PEERS_DIR, see detection_peers.py); no window needed.
 /usr/bin/python3 "$(dirname "$0")/japanese_text.py" "$build/bench_detection" "$3"
 echo
 # The same on office files of every kind, made from sources of their own.
