@@ -46,7 +46,7 @@ BENCH_TEXT_PACKAGES := skkdic skkdic-extra iso-codes shared-mime-info libgtk-3-c
 	debian-reference-zh-cn debian-reference-zh-tw debian-faq-zh-cn debian-faq-ko manpages-zh \
 	installation-guide-$(shell dpkg --print-architecture) w3m gimp-help-ko
 # The sources of the generated tables of src/detection, whose headers name their versions
-TABLE_PACKAGES := kanjidic libglib2.0-data libgtk-3-common git gettext gettext-base make xz-utils wget man-db login
+TABLE_PACKAGES := kanjidic libglib2.0-data libgtk-3-common unicode-data git gettext gettext-base make xz-utils wget man-db login
 # clang and its runtimes build the sanitizer and fuzzing build
 SANITIZE_PACKAGES := clang libclang-rt-dev
 # lintian, appstream, man-db and desktop-file-utils check the package and its files

@@ -3,6 +3,7 @@
 #include "decoding/encodings.h"
 #include "detection/japanesetext.h"
 #include "detection/label.h"
+#include "detection/textcost.h"
 #include "detection/unicodetext.h"
 
 #include <QTest>
@@ -35,6 +36,8 @@ private slots:
     void labels_and_decodes_as_the_text();
     void mends_what_the_detector_misnames_data();
     void mends_what_the_detector_misnames();
+    void weighs_readings_as_text_of_their_writing_data();
+    void weighs_readings_as_text_of_their_writing();
     void weighs_the_start_and_checks_the_rest_data();
     void weighs_the_start_and_checks_the_rest();
     void tells_japanese_text_data();
@@ -269,6 +272,27 @@ void tst_Detection::mends_what_the_detector_misnames_data()
         "\x50\x43\x46\x20\x79\x61\x7a\xfd\x20\x74\x69\x70\x69")
                          << "WINDOWS-1254" << QString("PCF yazı tipi");
     const QByteArray code = bytes("static int counter;\n\nint next_count(void)\n{\n    return ++counter;\n}\n\n");
+    QTest::newRow("rare-kanji-sjis-named-nothing") << bytes("\x8b\x48\xe6\x51\x0d\x0a")
+                                                   << "SHIFT_JIS" << QString("稀覯\r\n");
+    QTest::newRow("thai-tis620-named-nothing") << bytes("\xab\xd1\xa7\xa1\xec\xb5\xd5\xca\xbb\xd5\xc3\xd5\xb5\xd8\xca")
+                                               << "TIS-620" << QString("ซังก์ตีสปีรีตุส");
+    QTest::newRow("halfwidth-name-sjis-named-cp1252") << bytes("\xbe\xd8\xb6\xdc\x0d\x0a")
+                                                      << "SHIFT_JIS" << QString("ｾﾘｶﾜ\r\n");
+    QTest::newRow("greeting-gb18030-named-latin-10") << bytes("\xc4\xe3\xba\xc3\x0a")
+                                                     << "GB18030" << QString("你好\n");
+    // ź is 9F in WINDOWS-1250, a C1 control in the ISO-8859-2 the detector names.
+    QTest::newRow("polish-cp1250-named-latin-2")
+        << bytes("Otwiera tekst \x9fr\xf3" "d\xb3owy\r\n") << "WINDOWS-1250" << QString("Otwiera tekst źródłowy\r\n");
+    QTest::newRow("euro-list-latin-9-named-latin-1")
+        << bytes("Nome;Cidade;Valor\r\nJavier Paroz;T\xf3rshavn;788,20 \xa4\r\nAna Lima;Faro;12,50 \xa4\r\n")
+        << "ISO-8859-15" << QString("Nome;Cidade;Valor\r\nJavier Paroz;Tórshavn;788,20 €\r\nAna Lima;Faro;12,50 €\r\n");
+    const QByteArray layout = bytes("<p>Some text here for the page layout.</p>\n").repeated(40);
+    QTest::newRow("big5-heading-in-a-page-named-cp1252")
+        << "<html><body>" + layout + bytes("<h2>\xac\xdb\xc3\xf6\xa5\x44\xc3\x44</h2></body></html>\n") << "BIG5"
+        << "<html><body>" + QString::fromLatin1(layout) + QString("<h2>相關主題</h2></body></html>\n");
+    QTest::newRow("uhc-heading-in-a-page-named-cp1252")
+        << "<html><body>" + layout + bytes("<h2>\xb0\xfc\xb7\xc3 \xc1\xd6\xc1\xa6</h2></body></html>\n") << "UHC"
+        << "<html><body>" + QString::fromLatin1(layout) + QString("<h2>관련 주제</h2></body></html>\n");
     QTest::newRow("c-file-eucjp-comment-named-cp1252")
         << bytes("\x2f\x2a\x20\xbd\xe9\xb4\xfc\xb2\xbd\x20\x2a\x2f\x0a") + code.repeated(500) << "EUC-JP"
         << QString("/* 初期化 */\n") + QString::fromLatin1(code.repeated(500));
@@ -277,6 +301,51 @@ void tst_Detection::mends_what_the_detector_misnames_data()
 void tst_Detection::mends_what_the_detector_misnames()
 {
     labels_and_decodes_as_the_text();
+}
+
+// What a reading costs as text of its writing, called directly: of two readings
+// of the same bytes, the one that is text of its writing must cost less.
+void tst_Detection::weighs_readings_as_text_of_their_writing_data()
+{
+    QTest::addColumn<QString>("cheaper");
+    QTest::addColumn<int>("cheaper_writing");
+    QTest::addColumn<QString>("dearer");
+    QTest::addColumn<int>("dearer_writing");
+
+    const int japanese = int(Writing::Japanese), simplified = int(Writing::SimplifiedChinese),
+              traditional = int(Writing::TraditionalChinese), korean = int(Writing::Korean),
+              letters = int(Writing::Letters);
+    // c4 e3 ba c3 in GB18030 and EUC-JP: the most common greeting against two kanji newspapers seldom pair.
+    QTest::newRow("greeting-not-kanji") << QString("你好") << simplified << QString("低挫") << japanese;
+    // EUC-JP kanji read as UHC give Hangul syllables at random.
+    QTest::newRow("kanji-not-random-hangul") << QString("演算結果") << japanese << QString("깁뻣룸꽐") << korean;
+    QTest::newRow("hangul-not-kanji") << QString("파일을 찾을 수 없습니다.") << korean
+                                      << QString("督析聖 達聖 呪 蒸柔艦陥.") << japanese;
+    // GB18030 read as UHC: hanja among Hangul syllables.
+    QTest::newRow("hanzi-not-hanja") << QString("PDF 文档（gzip 压缩）") << simplified
+                                     << QString("PDF 匡도（gzip 箕鍵）") << korean;
+    QTest::newRow("big5-not-halfwidth") << QString("<h2>相關主題</h2>") << traditional << QString("<h2>ｬﾛﾃDﾃD</h2>")
+                                        << japanese;
+    QTest::newRow("halfwidth-name-not-kanji") << QString("ｾﾘｶﾜ") << japanese << QString("裳芹") << japanese;
+    // No language's text holds a C1 control.
+    QTest::newRow("no-c1-control") << QString("Otwiera tekst źródłowy") << letters
+                                   << QString("Otwiera tekst \u009Fródłowy") << letters;
+    // Italian è read as Cyrillic и in WINDOWS-1251.
+    QTest::newRow("latin-text-not-a-cyrillic-word") << QString("Il socket di destinazione non è connesso") << letters
+                                                    << QString("Il socket di destinazione non и connesso") << letters;
+    QTest::newRow("thai-not-greek") << QString("ลีฟ, แม่น้ำ") << letters << QString("ΕΥΏ, αΑθΉιΣ") << letters;
+    QTest::newRow("euro-not-currency-sign") << QString("788,20 €") << letters << QString("788,20 ¤") << letters;
+}
+
+void tst_Detection::weighs_readings_as_text_of_their_writing()
+{
+    QFETCH(QString, cheaper);
+    QFETCH(int, cheaper_writing);
+    QFETCH(QString, dearer);
+    QFETCH(int, dearer_writing);
+
+    const double cost = text_cost(cheaper.toStdString(), Writing(cheaper_writing));
+    QVERIFY2(cost < text_cost(dearer.toStdString(), Writing(dearer_writing)), QByteArray::number(cost));
 }
 
 // Files longer than the part their readings are weighed over (64 KiB), with

@@ -78,7 +78,7 @@ bool could_be_uhc(Bytes p, Bytes end)
 
 } // namespace
 
-const std::array<Candidate, 18> candidates = {{
+const std::array<Candidate, 19> candidates = {{
     {"SHIFT_JIS", Writing::Japanese, could_be_shift_jis},
     {"EUC-JP", Writing::Japanese, could_be_euc_jp},
     {"ISO-2022-JP", Writing::Japanese, could_be_iso_2022_jp},
@@ -87,6 +87,7 @@ const std::array<Candidate, 18> candidates = {{
     {"UHC", Writing::Korean, could_be_uhc},
     {"WINDOWS-1252", Writing::Letters, nullptr},
     {"ISO-8859-1", Writing::Letters, nullptr},
+    {"ISO-8859-15", Writing::Letters, nullptr},
     {"WINDOWS-1250", Writing::Letters, nullptr},
     {"ISO-8859-2", Writing::Letters, nullptr},
     {"WINDOWS-1254", Writing::Letters, nullptr},
@@ -105,6 +106,11 @@ bool could_be(const Candidate &encoding, std::string_view bytes)
     return !encoding.could_be || encoding.could_be(begin, begin + bytes.size());
 }
 
+Alphabet alphabet_of(const Candidate &encoding)
+{
+    return encoding.writing == Writing::Letters ? alphabet_of(encoding.label) : Alphabet::Ideographs;
+}
+
 Alphabet alphabet_of(std::string_view label)
 {
     struct Named
@@ -118,7 +124,8 @@ Alphabet alphabet_of(std::string_view label)
         {"ISO-8859-5", Alphabet::Cyrillic},   {"WINDOWS-1253", Alphabet::Greek},  {"ISO-8859-7", Alphabet::Greek},
         {"TIS-620", Alphabet::Thai},          {"ISO-8859-11", Alphabet::Thai},    {"WINDOWS-874", Alphabet::Thai},
         {"WINDOWS-1255", Alphabet::Other},    {"ISO-8859-8", Alphabet::Other},    {"WINDOWS-1256", Alphabet::Other},
-        {"ISO-8859-6", Alphabet::Other},
+        {"ISO-8859-6", Alphabet::Other},      {"GB18030", Alphabet::Ideographs},  {"BIG5", Alphabet::Ideographs},
+        {"UHC", Alphabet::Ideographs},        {"EUC-KR", Alphabet::Ideographs},
     };
     for (const Named &named : names) {
         if (named.label == label)

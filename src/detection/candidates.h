@@ -25,12 +25,13 @@ struct Candidate
 // first, as most such files are in them, then Chinese and Korean, then the
 // common code pages of the Latin, Cyrillic, Greek and Thai alphabets, each
 // before those that read most of its bytes the same.
-extern const std::array<Candidate, 18> candidates;
+extern const std::array<Candidate, 19> candidates;
 
 bool could_be(const Candidate &encoding, std::string_view bytes);
 
-// The alphabet of a single-byte code page the detector names, Other for any
-// other name.
+// The alphabet of a code page the detector names: Ideographs for the Chinese
+// and Korean ones, the alphabet of a single-byte one.
 Alphabet alphabet_of(std::string_view label);
+Alphabet alphabet_of(const Candidate &encoding);
 
 #endif

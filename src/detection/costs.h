@@ -1,6 +1,7 @@
 #ifndef PERNORA_DETECTION_COSTS_H
 #define PERNORA_DETECTION_COSTS_H
 
+#include <cstddef>
 #include <limits>
 
 // Every number the label is chosen by, in bits: what a character costs as text
@@ -33,6 +34,19 @@ inline constexpr double rare_code_page_word = 2;
 // Content-Type) where its bytes are valid in it: a writer said so. Worth more
 // than a detector's word, less than a reading that is plainly other text.
 inline constexpr double declared_word = 16;
+
+// Past this many bytes above ASCII in the weighed part the detector tells the
+// alphabet (or that the text is Chinese or Korean) and errs only among the
+// code pages of one: only those are weighed, and the Japanese encodings, as
+// it takes Japanese text for a code page at any length. Set on the texts of
+// 401 characters and more and the documents, none of which the detector
+// gives a code page of another alphabet, and on the address books.
+inline constexpr std::size_t alphabet_told_by = 256;
+
+// How far a reading may trail the cheapest over the first half kilobyte of
+// the file and still be weighed over the rest: 2^48 times less likely there. Set
+// on the documents and the longer texts, where no label changes with it.
+inline constexpr double trailing_start = 48;
 
 // --- How seldom Japanese users' files are in an encoding ------------------
 

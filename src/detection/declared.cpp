@@ -22,7 +22,7 @@ constexpr Alias aliases[] = {
     {"BIG-5", "BIG5"},                {"X-X-BIG5", "BIG5"},             {"CP950", "BIG5"},
     {"EUC-KR", "UHC"},                {"KS_C_5601-1987", "UHC"},        {"CP949", "UHC"},
     {"UHC", "UHC"},                   {"WINDOWS-949", "UHC"},           {"WINDOWS-1252", "WINDOWS-1252"},
-    {"ISO-8859-1", "ISO-8859-1"},     {"LATIN1", "ISO-8859-1"},         {"US-ASCII", "WINDOWS-1252"},
+    {"ISO-8859-1", "ISO-8859-1"},     {"LATIN1", "ISO-8859-1"},         {"ISO-8859-15", "ISO-8859-15"},   {"LATIN-9", "ISO-8859-15"},         {"US-ASCII", "WINDOWS-1252"},
     {"WINDOWS-1250", "WINDOWS-1250"}, {"ISO-8859-2", "ISO-8859-2"},     {"WINDOWS-1254", "WINDOWS-1254"},
     {"WINDOWS-1251", "WINDOWS-1251"}, {"KOI8-R", "KOI8-R"},             {"IBM866", "IBM866"},
     {"CP866", "IBM866"},              {"X-MAC-CYRILLIC", "MAC-CYRILLIC"}, {"WINDOWS-1253", "WINDOWS-1253"},

@@ -180,6 +180,11 @@ double prior(const Candidate &encoding, std::string_view detected, const std::st
     }
 }
 
+std::size_t bytes_above_ascii(std::string_view bytes)
+{
+    return std::size_t(std::count_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }));
+}
+
 bool is_unnamed(std::string_view detected)
 {
     return detected.empty() || detected == "UTF-8" || detected == "ASCII";
@@ -195,38 +200,119 @@ bool can_be_wrong(std::string_view detected, std::string_view bytes)
     return is_single_byte(detected) || is_chinese_or_korean(detected);
 }
 
+// An encoding whose reading is weighed.
+struct Weighable
+{
+    std::string label;
+    Writing writing;
+};
+
+// The detector's name first, where it named one, then the candidates the
+// bytes are made as; past alphabet_told_by bytes above ASCII, only those of
+// the detector's alphabet and the Japanese ones.
+std::vector<Weighable> weighable(std::string_view detected, std::string_view bytes, std::string_view part)
+{
+    std::vector<Weighable> encodings;
+    if (!is_unnamed(detected))
+        encodings.push_back({std::string(detected), writing_of(detected)});
+    const bool sure_of_alphabet = !is_unnamed(detected) && bytes_above_ascii(part) > costs::alphabet_told_by;
+    for (const Candidate &encoding : candidates) {
+        if (encoding.label != detected && could_be(encoding, bytes)
+            && !(sure_of_alphabet && encoding.writing != Writing::Japanese
+                 && alphabet_of(encoding) != alphabet_of(detected)))
+            encodings.push_back({encoding.label, encoding.writing});
+    }
+    return encodings;
+}
+
+// The first lines of the weighed part, up to the first line end past 128
+// bytes, which no encoding here takes as part of a character, so that each
+// reading of them stands for the same bytes; empty where that is all of it.
+std::string_view first_lines(std::string_view part)
+{
+    const std::size_t end = part.find('\n', 128);
+    return end == std::string_view::npos || end + 1 == part.size() ? std::string_view() : part.substr(0, end + 1);
+}
+
+// What the detector's word, the file's declaration and the encoding's prior make a reading cost beside its text.
+class Evidence
+{
+public:
+    Evidence(std::string_view detected, std::string_view bytes)
+        : detected(detected), declared(declared_encoding(bytes)), word(detectors_word(detected, bytes))
+    {
+    }
+
+    double extra(const Weighable &encoding, const std::string &text) const
+    {
+        const double declaration = encoding.label == declared ? costs::declared_word : 0;
+        if (encoding.label == detected)
+            return -word - declaration;
+        const auto candidate = std::find_if(candidates.begin(), candidates.end(),
+                                            [&encoding](const Candidate &c) { return c.label == encoding.label; });
+        return prior(*candidate, detected, text) - declaration;
+    }
+
+private:
+    std::string detected;
+    std::string declared;
+    double word;
+};
+
+// The encodings worth weighing whole: those whose reading of the first lines
+// costs no more than the cheapest one's and costs::trailing_start, as a
+// reading so far behind there hardly ever catches up over the rest.
+std::vector<Weighable> likely_ones(std::vector<Weighable> encodings, std::string_view lines, const Evidence &evidence)
+{
+    if (lines.empty())
+        return encodings;
+    std::vector<double> start_costs;
+    double cheapest = impossible;
+    for (const Weighable &encoding : encodings) {
+        StringSink sink;
+        make_decoder(encoding.label)->decode(lines, sink);
+        const double extra = evidence.extra(encoding, sink.text);
+        start_costs.push_back(text_cost(sink.text, encoding.writing, cheapest + costs::trailing_start - extra) + extra);
+        cheapest = std::min(cheapest, start_costs.back());
+    }
+    std::vector<Weighable> likely;
+    for (std::size_t i = 0; i < encodings.size(); ++i) {
+        if (start_costs[i] <= cheapest + costs::trailing_start)
+            likely.push_back(std::move(encodings[i]));
+    }
+    return likely;
+}
+
 } // namespace
 
 std::vector<Reading> weighed_readings(std::string_view detected, std::string_view bytes)
 {
     if (!can_be_wrong(detected, bytes))
         return {};
-    const std::string name(detected);
-    const std::string declared = declared_encoding(bytes);
-    const auto declared_for = [&declared](std::string_view label) {
-        return label == declared ? costs::declared_word : 0;
-    };
+    const std::string_view part = weighed_part(bytes);
+    const Evidence evidence(detected, bytes);
+    const std::vector<Weighable> likely = likely_ones(weighable(detected, bytes, part), first_lines(part), evidence);
     // A reading that replaces bytes is no evidence against one that takes them
     // all, where that one is likelier than random bytes.
     const bool replacing = is_unnamed(detected);
-    std::vector<Reading> readings{{detected.empty() ? "utf-8" : name, impossible}};
-    if (!replacing) {
-        readings.front().cost = text_cost(decoded(name, bytes).text, writing_of(name)) - detectors_word(name, bytes)
-                                - declared_for(name);
-    }
-    // Each is counted only as far as it could still cost less than the cheapest so far.
-    double cheapest = readings.front().cost;
-    const std::size_t weighed = weighed_part(bytes).size();
-    for (const Candidate &encoding : candidates) {
-        if (encoding.label == detected || !could_be(encoding, bytes))
+    if (!replacing && likely.size() == 1 && likely.front().label == detected)
+        return {{likely.front().label, 0}};   // the detector's, left alone, wins whatever it costs
+    std::vector<Reading> readings;
+    if (replacing)
+        readings.push_back({detected.empty() ? "utf-8" : std::string(detected), impossible});
+    std::vector<std::string> texts;
+    double cheapest = impossible;
+    for (const Weighable &encoding : likely) {
+        Decoded reading = decoded(encoding.label, bytes);
+        // Where two code pages give the same text, the first weighed stands, the detector's before all.
+        if (!reading.valid || std::find(texts.begin(), texts.end(), reading.text) != texts.end())
             continue;
-        const Decoded reading = decoded(encoding.label, bytes);
-        if (!reading.valid)
-            continue;
-        const double extra = prior(encoding, detected, reading.text) - declared_for(encoding.label);
-        const double noise = replacing ? noise_cost(weighed, reading.text) : impossible;
-        const double cost = text_cost(reading.text, encoding.writing, std::min(cheapest - extra, noise));
-        if (cost == impossible || cost >= noise)
+        const double extra = evidence.extra(encoding, reading.text);
+        const double most = replacing ? noise_cost(part.size(), reading.text) : impossible;
+        // Each is counted only as far as it could still cost less than the cheapest so far.
+        const double cost = text_cost(reading.text, encoding.writing, std::min(cheapest - extra, most));
+        texts.push_back(std::move(reading.text));
+        if (cost == impossible || cost >= most)
             continue;
         readings.push_back({encoding.label, cost + extra});
         cheapest = std::min(cheapest, cost + extra);

@@ -126,22 +126,27 @@ public:
                 inserted.first->second[language] = float(second == U' ' ? cost - word_end : cost);
             }
         }
+        // Looked up for each accented letter of every reading: each pair's and
+        // each letter's costs in every language are worked out once here.
+        for (auto &entry : costs)
+            entry.second = paired(alone(char32_t(entry.first & 0xFFFFFFFF)), &entry.second);
+        for (const LanguageShares &language : language_shares) {
+            for (const LetterShare &share : language.letters)
+                unseen_after.try_emplace(share.letter, paired(alone(share.letter), nullptr));
+        }
+        unseen_after.try_emplace(U' ', paired(alone(U' '), nullptr));
     }
 
-    // Adds what second costs after first to each language's cost, where alone it costs alone.
-    void add(char32_t first, char32_t second, const ByLanguage &alone, ByLanguage &cost) const
+    // Adds what second costs after first to each language's cost.
+    void add(char32_t first, char32_t second, ByLanguage &cost) const
     {
         const auto found = costs.find(key(first, second));
-        const ByLanguage *seen = found != costs.end() ? &found->second : nullptr;
-        for (std::size_t language = 0; language < language_count; ++language) {
-            float paired = alone[language];
-            if (has_pairs[language] && paired < float(costs::foreign_letter)) {
-                paired = seen && (*seen)[language] != unseen
-                           ? std::max((*seen)[language], paired - float(costs::most_pair_gain))
-                           : paired + float(costs::unseen_pair);
-            }
-            cost[language] += paired;
-        }
+        const auto unseen_pair = unseen_after.find(second);
+        const ByLanguage &added = found != costs.end()          ? found->second
+                                  : unseen_pair != unseen_after.end() ? unseen_pair->second
+                                                                      : alone(second);
+        for (std::size_t language = 0; language < language_count; ++language)
+            cost[language] += added[language];
     }
 
 private:
@@ -155,6 +160,28 @@ private:
         return language;
     }
 
+    // What a letter costs in each language without the one before it; a word's end, nothing.
+    static ByLanguage alone(char32_t letter)
+    {
+        const ByLanguage *costs = letter == U' ' ? nullptr : letter_cost(letter);
+        return costs ? *costs : ByLanguage{};
+    }
+
+    // What a letter that costs alone costs after the letter of a pair that each
+    // language's text showed as seen (nullptr for none), or never showed.
+    ByLanguage paired(const ByLanguage &alone, const ByLanguage *seen) const
+    {
+        ByLanguage cost = alone;
+        for (std::size_t language = 0; language < language_count; ++language) {
+            if (has_pairs[language] && alone[language] < float(costs::foreign_letter)) {
+                cost[language] = seen && (*seen)[language] != unseen
+                                     ? std::max((*seen)[language], alone[language] - float(costs::most_pair_gain))
+                                     : alone[language] + float(costs::unseen_pair);
+            }
+        }
+        return cost;
+    }
+
     static std::uint64_t key(char32_t first, char32_t second)
     {
         return std::uint64_t(first) << 32 | second;
@@ -162,6 +189,7 @@ private:
 
     std::array<bool, language_count> has_pairs{};
     std::unordered_map<std::uint64_t, ByLanguage> costs;
+    std::unordered_map<char32_t, ByLanguage> unseen_after;
 };
 
 } // namespace
@@ -171,8 +199,8 @@ bool is_latin_language(std::size_t language)
     return language_shares[language].letters.front().letter < 0x80;
 }
 
-void add_pair_cost(char32_t first, char32_t second, const ByLanguage &alone, ByLanguage &cost)
+void add_pair_cost(char32_t first, char32_t second, ByLanguage &cost)
 {
     static const PairCosts pairs;
-    pairs.add(first, second, alone, cost);
+    pairs.add(first, second, cost);
 }

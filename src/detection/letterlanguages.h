@@ -20,8 +20,8 @@ bool is_latin_language(std::size_t language);
 // leaves untranslated.
 const ByLanguage *letter_cost(char32_t lower);
 
-// Adds what second costs after first to each language's cost, where alone it
-// costs alone; a space stands for a word's start and end.
-void add_pair_cost(char32_t first, char32_t second, const ByLanguage &alone, ByLanguage &cost);
+// Adds what the letter second costs after first to each language's cost; a
+// space stands for a word's start and end.
+void add_pair_cost(char32_t first, char32_t second, ByLanguage &cost);
 
 #endif

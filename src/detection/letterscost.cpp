@@ -182,7 +182,6 @@ public:
             add_latin_word(end - begin);
             return costs::ascii_letter * double(end - begin);
         }
-        static const ByLanguage nothing{};
         double shared = 0;
         char32_t before = U' ';
         bool accented_before = false;
@@ -193,8 +192,9 @@ public:
                 shared += letter_place_cost(text, i, letter, words_with_ascii);
             if (!letter.costs) {
                 shared += costs::foreign_letter;
-            } else if (accented || accented_before) {
-                add_pair_cost(before, letter.lower_case, *letter.costs, by_language);
+            } else if ((accented || accented_before) && letter.script == USCRIPT_LATIN) {
+                // Only the languages of the Latin alphabet have pairs, and no other letter is theirs.
+                add_pair_cost(before, letter.lower_case, by_language);
             } else {
                 for (std::size_t language = 0; language < language_count; ++language)
                     by_language[language] += (*letter.costs)[language];
@@ -203,7 +203,7 @@ public:
             accented_before = accented;
         }
         if (accented_before)
-            add_pair_cost(before, U' ', nothing, by_language);
+            add_pair_cost(before, U' ', by_language);
         best = *std::min_element(by_language.begin(), by_language.end());
         return shared;
     }
@@ -219,10 +219,14 @@ private:
     // with a word of another alphabet is a Latin text with a letter misread.
     void add_latin_word(std::size_t letters)
     {
-        for (std::size_t language = 0; language < language_count; ++language) {
-            if (!is_latin_language(language))
-                by_language[language] += float(costs::latin_letter_in_other_alphabet * double(letters));
-        }
+        static const ByLanguage per_letter = [] {
+            ByLanguage cost{};
+            for (std::size_t language = 0; language < language_count; ++language)
+                cost[language] = is_latin_language(language) ? 0 : float(costs::latin_letter_in_other_alphabet);
+            return cost;
+        }();
+        for (std::size_t language = 0; language < language_count; ++language)
+            by_language[language] += per_letter[language] * float(letters);
         best = *std::min_element(by_language.begin(), by_language.end());
     }
 

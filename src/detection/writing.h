@@ -10,7 +10,8 @@ enum class Writing {
     Letters,              // an alphabet of a single-byte code page, in the language it fits best
 };
 
-// The alphabet of a single-byte code page.
-enum class Alphabet { Latin, Cyrillic, Greek, Thai, Other };
+// What a code page writes: the Japanese, Chinese and Korean ideographs and
+// syllables, or the alphabet of a single-byte one.
+enum class Alphabet { Ideographs, Latin, Cyrillic, Greek, Thai, Other };
 
 #endif
