@@ -204,10 +204,20 @@ class Guesses:
             self.labels.append(label)
 
 
+def chosen_peers():
+    """The peers BENCH_PEERS names, by their column headings separated by commas (empty for none), or all."""
+    names = os.environ.get("BENCH_PEERS")
+    if names is None:
+        return PEERS
+    wanted = {name.strip() for name in names.split(",") if name.strip()}
+    return [peer for peer in PEERS if peer[0] in wanted or peer[1] in wanted]
+
+
 def peer_guesses(paths, tool):
     """Guesses of every peer that runs here, and a line for each that does not."""
     folder = os.environ.get("BENCH_PEERS_DIR") or os.path.join(os.path.dirname(tool), "bench-peers")
     folder = os.path.abspath(folder)
+    peers = chosen_peers()
 
     def timed(run):
         start = time.monotonic()
@@ -218,10 +228,10 @@ def peer_guesses(paths, tool):
 
     # Side by side, each a process of its own: the set takes as long as the slowest
     # peer (charset_normalizer, minutes on the larger set) rather than all of them.
-    with ThreadPoolExecutor(len(PEERS)) as pool:
-        runs = list(pool.map(timed, [run for _, _, run, _ in PEERS]))
+    with ThreadPoolExecutor(max(1, len(peers))) as pool:
+        runs = list(pool.map(timed, [run for _, _, run, _ in peers]))
     found, missing = [], []
-    for (heading, title, _, own), (outcome, seconds) in zip(PEERS, runs):
+    for (heading, title, _, own), (outcome, seconds) in zip(peers, runs):
         if seconds is None:
             missing.append("%s left out: %s" % (title, outcome))
         else:

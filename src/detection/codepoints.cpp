@@ -6,6 +6,12 @@ std::u32string code_points(std::string_view utf8)
     std::u32string text;
     text.reserve(utf8.size());
     while (!utf8.empty()) {
+        // Most of the text weighed is ASCII: it is its own code point.
+        if (static_cast<unsigned char>(utf8.front()) < 0x80) {
+            text.push_back(char32_t(utf8.front()));
+            utf8.remove_prefix(1);
+            continue;
+        }
         const Utf8Character c = first_utf8_character(utf8);
         // Never for the decoders' text; a stray byte stands for one U+FFFD.
         text.push_back(c.length ? c.value : 0xFFFD);

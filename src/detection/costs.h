@@ -41,10 +41,10 @@ inline constexpr double declared_word = 16;
 // it takes Japanese text for a code page at any length. Set on the texts of
 // 401 characters and more and the documents, none of which the detector
 // gives a code page of another alphabet, and on the address books.
-inline constexpr std::size_t alphabet_told_by = 256;
+inline constexpr std::size_t alphabet_told_by = 64;
 
-// How far a reading may trail the cheapest over the first half kilobyte of
-// the file and still be weighed over the rest: 2^48 times less likely there. Set
+// How far a reading may trail the cheapest over the first 128 bytes or so
+// of the file and still be weighed over the rest: 2^48 times less likely there. Set
 // on the documents and the longer texts, where no label changes with it.
 inline constexpr double trailing_start = 48;
 

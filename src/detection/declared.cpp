@@ -65,11 +65,13 @@ const char *label_of(std::string_view name)
 
 std::string declared_encoding(std::string_view bytes)
 {
-    const std::string head = upper(bytes.substr(0, 4096));
-    for (const std::string_view key : {std::string_view("CHARSET="), std::string_view("ENCODING=")}) {
-        for (std::size_t at = head.find(key); at != std::string::npos; at = head.find(key, at + 1)) {
-            if (const char *label = label_of(name_at(head, at + key.size())))
-                return label;
+    const std::string_view head = bytes.substr(0, 4096);
+    for (std::size_t at = head.find('='); at != std::string_view::npos; at = head.find('=', at + 1)) {
+        for (const std::string_view key : {std::string_view("CHARSET"), std::string_view("ENCODING")}) {
+            if (at >= key.size() && upper(head.substr(at - key.size(), key.size())) == key) {
+                if (const char *label = label_of(name_at(head, at + 1)))
+                    return label;
+            }
         }
     }
     return {};

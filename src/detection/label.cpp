@@ -200,6 +200,14 @@ bool can_be_wrong(std::string_view detected, std::string_view bytes)
     return is_single_byte(detected) || is_chinese_or_korean(detected);
 }
 
+// What the decoder for label makes of bytes that end where no character does.
+std::string decoded_start(const std::string &label, std::string_view bytes)
+{
+    StringSink sink;
+    make_decoder(label)->decode(bytes, sink);
+    return std::move(sink.text);
+}
+
 // An encoding whose reading is weighed.
 struct Weighable
 {
@@ -225,12 +233,13 @@ std::vector<Weighable> weighable(std::string_view detected, std::string_view byt
     return encodings;
 }
 
-// The first lines of the weighed part, up to the first line end past 128
-// bytes, which no encoding here takes as part of a character, so that each
-// reading of them stands for the same bytes; empty where that is all of it.
-std::string_view first_lines(std::string_view part)
+// The start of the weighed part that every reading is weighed over first: up
+// to the first space, tab or line break past 128 bytes, which no encoding here
+// takes as part of a character, so that each reading of it stands for the
+// same bytes; empty where that is all of it.
+std::string_view start_of(std::string_view part)
 {
-    const std::size_t end = part.find('\n', 128);
+    const std::size_t end = part.find_first_of(" \t\r\n", 128);
     return end == std::string_view::npos || end + 1 == part.size() ? std::string_view() : part.substr(0, end + 1);
 }
 
@@ -259,20 +268,27 @@ private:
     double word;
 };
 
-// The encodings worth weighing whole: those whose reading of the first lines
-// costs no more than the cheapest one's and costs::trailing_start, as a
-// reading so far behind there hardly ever catches up over the rest.
-std::vector<Weighable> likely_ones(std::vector<Weighable> encodings, std::string_view lines, const Evidence &evidence)
+// The encodings worth weighing whole: those whose reading of the start costs
+// no more than the cheapest one's and costs::trailing_start, as a reading so
+// far behind there hardly ever catches up over the rest.
+std::vector<Weighable> likely_ones(std::vector<Weighable> encodings, std::string_view start, const Evidence &evidence)
 {
-    if (lines.empty())
+    if (start.empty())
         return encodings;
     std::vector<double> start_costs;
+    std::vector<std::pair<std::string, double>> texts;   // each start read so far, and its cost as text
     double cheapest = impossible;
     for (const Weighable &encoding : encodings) {
-        StringSink sink;
-        make_decoder(encoding.label)->decode(lines, sink);
-        const double extra = evidence.extra(encoding, sink.text);
-        start_costs.push_back(text_cost(sink.text, encoding.writing, cheapest + costs::trailing_start - extra) + extra);
+        const std::string text = decoded_start(encoding.label, start);
+        const double extra = evidence.extra(encoding, text);
+        // Code pages of one alphabet mostly read a start the same.
+        const auto same = std::find_if(texts.begin(), texts.end(), [&text](const auto &t) { return t.first == text; });
+        const double cost = same != texts.end() && encoding.writing == Writing::Letters
+                                ? same->second
+                                : text_cost(text, encoding.writing, cheapest + costs::trailing_start - extra);
+        if (same == texts.end() && encoding.writing == Writing::Letters)
+            texts.emplace_back(text, cost);
+        start_costs.push_back(cost + extra);
         cheapest = std::min(cheapest, start_costs.back());
     }
     std::vector<Weighable> likely;
@@ -283,6 +299,32 @@ std::vector<Weighable> likely_ones(std::vector<Weighable> encodings, std::string
     return likely;
 }
 
+// The words of the weighed part that hold a byte above ASCII, each with the
+// space or line break after it. Where every reading weighed whole writes the
+// Latin alphabet, the words of ASCII letters alone are the same in all and
+// cost the same in each of its languages: only these tell the readings apart.
+std::string words_above_ascii(std::string_view part)
+{
+    std::string words;
+    for (std::size_t begin = 0; begin < part.size();) {
+        const std::size_t end = std::min(part.find_first_of(" \t\r\n", begin), part.size());
+        const std::string_view word = part.substr(begin, end - begin);
+        if (bytes_above_ascii(word) > 0) {
+            words.append(word);
+            words.push_back(end < part.size() ? part[end] : ' ');
+        }
+        begin = end + 1;
+    }
+    return words;
+}
+
+bool all_latin(const std::vector<Weighable> &encodings)
+{
+    return std::all_of(encodings.begin(), encodings.end(), [](const Weighable &encoding) {
+        return encoding.writing == Writing::Letters && alphabet_of(encoding.label) == Alphabet::Latin;
+    });
+}
+
 } // namespace
 
 std::vector<Reading> weighed_readings(std::string_view detected, std::string_view bytes)
@@ -291,7 +333,7 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
         return {};
     const std::string_view part = weighed_part(bytes);
     const Evidence evidence(detected, bytes);
-    const std::vector<Weighable> likely = likely_ones(weighable(detected, bytes, part), first_lines(part), evidence);
+    const std::vector<Weighable> likely = likely_ones(weighable(detected, bytes, part), start_of(part), evidence);
     // A reading that replaces bytes is no evidence against one that takes them
     // all, where that one is likelier than random bytes.
     const bool replacing = is_unnamed(detected);
@@ -302,6 +344,7 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
         readings.push_back({detected.empty() ? "utf-8" : std::string(detected), impossible});
     std::vector<std::string> texts;
     double cheapest = impossible;
+    const std::string latin_words = all_latin(likely) ? words_above_ascii(part) : std::string();
     for (const Weighable &encoding : likely) {
         Decoded reading = decoded(encoding.label, bytes);
         // Where two code pages give the same text, the first weighed stands, the detector's before all.
@@ -310,7 +353,10 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
         const double extra = evidence.extra(encoding, reading.text);
         const double most = replacing ? noise_cost(part.size(), reading.text) : impossible;
         // Each is counted only as far as it could still cost less than the cheapest so far.
-        const double cost = text_cost(reading.text, encoding.writing, std::min(cheapest - extra, most));
+        const double limit = std::min(cheapest - extra, most);
+        const double cost = latin_words.empty() ? text_cost(reading.text, encoding.writing, limit)
+                                                : text_cost(decoded_start(encoding.label, latin_words),
+                                                            encoding.writing, limit);
         texts.push_back(std::move(reading.text));
         if (cost == impossible || cost >= most)
             continue;

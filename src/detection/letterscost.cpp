@@ -46,7 +46,9 @@ Character character_of(char32_t c)
 
 constexpr char32_t kept_characters = 0x1000;
 
-Character character(char32_t c)
+// Past the first blocks, each character is asked of ICU once and kept too.
+// Process-wide state: one file is detected at a time.
+const Character &character(char32_t c)
 {
     static const std::vector<Character> kept = [] {
         std::vector<Character> built;
@@ -54,7 +56,10 @@ Character character(char32_t c)
             built.push_back(character_of(k));
         return built;
     }();
-    return c < kept_characters ? kept[c] : character_of(c);
+    if (c < kept_characters)
+        return kept[c];
+    static std::unordered_map<char32_t, Character> others;
+    return others.try_emplace(c, character_of(c)).first->second;
 }
 
 bool is_letter(char32_t c)
@@ -186,7 +191,7 @@ public:
         char32_t before = U' ';
         bool accented_before = false;
         for (std::size_t i = begin; i < end; ++i) {
-            const Character letter = character(text[i]);
+            const Character &letter = character(text[i]);
             const bool accented = text[i] >= 0x80;
             if (accented)
                 shared += letter_place_cost(text, i, letter, words_with_ascii);
