@@ -42,6 +42,10 @@ inline constexpr double declared_word = 16;
 // 401 characters and more and the documents, none of which the detector
 // gives a code page of another alphabet, and on the address books.
 inline constexpr std::size_t alphabet_told_by = 64;
+// Past this many bytes a text the detector names a single-byte code page is
+// in that page's alphabet, however few its letters above ASCII: set on the
+// messages of 41 characters and more, of which it gives none another's.
+inline constexpr std::size_t text_told_by = 512;
 
 // How far a reading may trail the cheapest over the first 128 bytes or so
 // of the file and still be weighed over the rest: 2^48 times less likely there. Set

@@ -216,18 +216,21 @@ struct Weighable
 };
 
 // The detector's name first, where it named one, then the candidates the
-// bytes are made as; past alphabet_told_by bytes above ASCII, only those of
-// the detector's alphabet and the Japanese ones.
+// bytes are made as. Past alphabet_told_by bytes above ASCII, only those of
+// the detector's alphabet and the Japanese ones; past text_told_by bytes,
+// none of another single-byte alphabet.
 std::vector<Weighable> weighable(std::string_view detected, std::string_view bytes, std::string_view part)
 {
     std::vector<Weighable> encodings;
     if (!is_unnamed(detected))
         encodings.push_back({std::string(detected), writing_of(detected)});
-    const bool sure_of_alphabet = !is_unnamed(detected) && bytes_above_ascii(part) > costs::alphabet_told_by;
+    const bool named = !is_unnamed(detected);
+    const bool sure_of_alphabet = named && bytes_above_ascii(part) > costs::alphabet_told_by;
+    const bool sure_of_letters = named && is_single_byte(detected) && part.size() > costs::text_told_by;
     for (const Candidate &encoding : candidates) {
+        const bool other_alphabet = encoding.writing != Writing::Japanese && alphabet_of(encoding) != alphabet_of(detected);
         if (encoding.label != detected && could_be(encoding, bytes)
-            && !(sure_of_alphabet && encoding.writing != Writing::Japanese
-                 && alphabet_of(encoding) != alphabet_of(detected)))
+            && !(other_alphabet && (sure_of_alphabet || (sure_of_letters && encoding.writing == Writing::Letters))))
             encodings.push_back({encoding.label, encoding.writing});
     }
     return encodings;
