@@ -27,9 +27,9 @@ inline constexpr double impossible = std::numeric_limits<double>::infinity();
 // Western European messages, which need at least 6 and at most 9.
 inline constexpr double detector_word = 8;
 // Its name of a rare language's code page, given to Western European or
-// Turkish text with a few accented letters: 2^2 times. Set on the Turkish and
-// Western European messages.
-inline constexpr double rare_code_page_word = 2;
+// Turkish text with a few accented letters: no evidence at all. Set on the
+// Turkish and Western European messages, of which 2 bits lost 1 % more.
+inline constexpr double rare_code_page_word = 0;
 // The charset a file declares (<meta charset>, an XML declaration, a mail's
 // Content-Type) where its bytes are valid in it: a writer said so. Worth more
 // than a detector's word, less than a reading that is plainly other text.

@@ -184,7 +184,7 @@ public:
     {
         if (std::all_of(text.begin() + std::ptrdiff_t(begin), text.begin() + std::ptrdiff_t(end),
                         [](char32_t c) { return c < 0x80; })) {
-            add_latin_word(end - begin);
+            add_latin_word(text, begin, end);
             return costs::ascii_letter * double(end - begin);
         }
         double shared = 0;
@@ -213,16 +213,32 @@ public:
         return shared;
     }
 
-    // What the accented words' letters cost in the language that fits them all best.
-    double in_best_language() const
+    // The least the accented words' letters can cost in any language, as far as they are counted.
+    double at_least() const
     {
         return best;
+    }
+
+    // What the accented words' letters cost in the language that the whole
+    // text fits best, its words of ASCII letters too: 「è」 and 「ù」 among
+    // Italian words are Italian, not Czech 「č」 and 「ů」.
+    double in_best_language() const
+    {
+        std::size_t chosen = 0;
+        for (std::size_t language = 1; language < language_count; ++language) {
+            if (by_language[language] + ascii_fit[language] < by_language[chosen] + ascii_fit[chosen])
+                chosen = language;
+        }
+        return by_language[chosen];
     }
 
 private:
     // A text of another alphabet holds a Latin word or two; one of Latin words
     // with a word of another alphabet is a Latin text with a letter misread.
-    void add_latin_word(std::size_t letters)
+    // Words of ASCII letters cost the same in each language of the Latin
+    // alphabet, as a text mixes in names and words of others, but they tell
+    // which language it is in.
+    void add_latin_word(const std::u32string &text, std::size_t begin, std::size_t end)
     {
         static const ByLanguage per_letter = [] {
             ByLanguage cost{};
@@ -231,12 +247,37 @@ private:
             return cost;
         }();
         for (std::size_t language = 0; language < language_count; ++language)
-            by_language[language] += per_letter[language] * float(letters);
+            by_language[language] += per_letter[language] * float(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            const ByLanguage &fit = ascii_letter_fit(char32_t(text[i] | 0x20));
+            for (std::size_t language = 0; language < language_count; ++language)
+                ascii_fit[language] += fit[language];
+        }
         best = *std::min_element(by_language.begin(), by_language.end());
+    }
+
+    // How much more an ASCII letter costs in each language than on the
+    // average of the Latin ones, which is what the others cost it.
+    static const ByLanguage &ascii_letter_fit(char32_t lower)
+    {
+        static const std::array<ByLanguage, 26> fits = [] {
+            std::array<ByLanguage, 26> built{};
+            std::size_t other = 0;
+            while (is_latin_language(other))
+                ++other;
+            for (char32_t letter = 'a'; letter <= 'z'; ++letter) {
+                const ByLanguage &cost = *letter_cost(letter);
+                for (std::size_t language = 0; language < language_count; ++language)
+                    built[letter - 'a'][language] = cost[language] - cost[other];
+            }
+            return built;
+        }();
+        return fits[lower - 'a'];
     }
 
     WordsWithAscii words_with_ascii;
     ByLanguage by_language{};
+    ByLanguage ascii_fit{};
     float best = 0;
 };
 
@@ -256,7 +297,7 @@ double letters_cost(const std::u32string &text, double limit)
 {
     double cost = thai_words_cost(text);
     WordCosts words(text);
-    for (std::size_t i = 0; i < text.size() && cost + words.in_best_language() <= limit;) {
+    for (std::size_t i = 0; i < text.size() && cost + words.at_least() <= limit;) {
         const char32_t c = text[i];
         if ((c >= 0x80 && c < 0xA0) || c == 0xFFFD)
             return impossible;
