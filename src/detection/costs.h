@@ -140,6 +140,14 @@ inline constexpr double extension_ideograph = 20;
 
 // A letter none of whose text the language writes.
 inline constexpr double foreign_letter = 17;
+// How much the ASCII words' letters weigh in choosing a text's language, a
+// bit of how much likelier each is in it than in the Latin languages on the
+// average: set on the Western European messages and mails.
+inline constexpr double ascii_letter_fit_weight = 0.5;
+// A word with accented letters in another language than the rest of the
+// text, a name (「Jan Novák」 signing an Italian mail) or a loan: as most
+// seldom as the word's own language writes it, and this more.
+inline constexpr double word_of_another_language = 8;
 // An ordinal sign where one belongs (nº10, 1ª): as likely there as a letter.
 inline constexpr double ordinal_sign = 2;
 // A pair of letters the language's text never showed: 2^3 times less likely

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -188,6 +189,7 @@ public:
             return costs::ascii_letter * double(end - begin);
         }
         double shared = 0;
+        ByLanguage word{};
         char32_t before = U' ';
         bool accented_before = false;
         for (std::size_t i = begin; i < end; ++i) {
@@ -199,16 +201,26 @@ public:
                 shared += costs::foreign_letter;
             } else if ((accented || accented_before) && letter.script == USCRIPT_LATIN) {
                 // Only the languages of the Latin alphabet have pairs, and no other letter is theirs.
-                add_pair_cost(before, letter.lower_case, by_language);
+                add_pair_cost(before, letter.lower_case, word);
             } else {
                 for (std::size_t language = 0; language < language_count; ++language)
-                    by_language[language] += (*letter.costs)[language];
+                    word[language] += (*letter.costs)[language];
             }
             before = letter.lower_case;
             accented_before = accented;
         }
         if (accented_before)
-            add_pair_cost(before, U' ', by_language);
+            add_pair_cost(before, U' ', word);
+        // A name or a word of another language of the same alphabet may stand
+        // in the text: any word costs at most what it costs in its own language
+        // and the switch.
+        float own[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+        for (std::size_t language = 0; language < language_count; ++language)
+            own[is_latin_language(language)] = std::min(own[is_latin_language(language)], word[language]);
+        for (std::size_t language = 0; language < language_count; ++language) {
+            const float switched = own[is_latin_language(language)] + float(costs::word_of_another_language);
+            by_language[language] += std::min(word[language], switched);
+        }
         best = *std::min_element(by_language.begin(), by_language.end());
         return shared;
     }
@@ -251,7 +263,7 @@ private:
         for (std::size_t i = begin; i < end; ++i) {
             const ByLanguage &fit = ascii_letter_fit(char32_t(text[i] | 0x20));
             for (std::size_t language = 0; language < language_count; ++language)
-                ascii_fit[language] += fit[language];
+                ascii_fit[language] += float(costs::ascii_letter_fit_weight) * fit[language];
         }
         best = *std::min_element(by_language.begin(), by_language.end());
     }
