@@ -1,6 +1,7 @@
 #include "cjkcost.h"
 #include "charclasses.h"
 #include "codepoints.h"
+#include "shares.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 
@@ -9,24 +10,12 @@
 
 namespace {
 
-struct HanShare
-{
-    char32_t character;
-    int per_100000;
-};
-
-struct WritingShares
-{
-    const char *locale;
-    std::vector<HanShare> characters;
-};
-
 // Simplified Chinese, Traditional Chinese, Korean.
-const WritingShares han_shares[] = {
+const Shares han_shares[] = {
 #include "hanfrequency.inc"
 };
 
-const WritingShares &shares_of(Writing writing)
+const Shares &shares_of(Writing writing)
 {
     return han_shares[writing == Writing::SimplifiedChinese ? 0 : writing == Writing::TraditionalChinese ? 1 : 2];
 }
@@ -69,7 +58,7 @@ bool is_standard(char32_t c, Writing writing)
 std::vector<float> seen_costs(Writing writing)
 {
     std::vector<float> costs(0x10000);
-    for (const HanShare &share : shares_of(writing).characters)
+    for (const CharacterShare &share : shares_of(writing).characters)
         costs[share.character] = float(-std::log2(share.per_100000 / 100000.0));
     return costs;
 }

@@ -1,5 +1,6 @@
 #include "letterlanguages.h"
 #include "costs.h"
+#include "shares.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +12,7 @@
 
 namespace {
 
-struct LetterShare
-{
-    char32_t letter;
-    int per_100000;
-};
-
-struct LanguageShares
-{
-    const char *code;
-    std::vector<LetterShare> letters;
-};
-
-const LanguageShares language_shares[] = {
+const Shares language_shares[] = {
 #include "letterfrequency.inc"
 };
 
@@ -57,8 +46,8 @@ LetterCosts letter_costs()
 {
     LetterCosts costs;
     for (std::size_t language = 0; language < language_count; ++language) {
-        for (const LetterShare &share : language_shares[language].letters) {
-            auto inserted = costs.try_emplace(share.letter);
+        for (const CharacterShare &share : language_shares[language].characters) {
+            auto inserted = costs.try_emplace(share.character);
             if (inserted.second)
                 inserted.first->second.fill(float(costs::foreign_letter));
             inserted.first->second[language] = float(-std::log2(share.per_100000 / 100000.0));
@@ -111,8 +100,8 @@ public:
             const std::size_t language = language_of(source.code);
             has_pairs[language] = true;
             std::unordered_map<char32_t, double> letters{{U' ', source.word_starts}};
-            for (const LetterShare &share : language_shares[language].letters)
-                letters.emplace(share.letter, share.per_100000);
+            for (const CharacterShare &share : language_shares[language].characters)
+                letters.emplace(share.character, share.per_100000);
             const double word_end = -std::log2(source.word_starts / 100000.0);
             for (const PairShare &share : source.pairs) {
                 const char32_t first = share.pair[0], second = share.pair[1];
@@ -130,9 +119,9 @@ public:
         // each letter's costs in every language are worked out once here.
         for (auto &entry : costs)
             entry.second = paired(alone(char32_t(entry.first & 0xFFFFFFFF)), &entry.second);
-        for (const LanguageShares &language : language_shares) {
-            for (const LetterShare &share : language.letters)
-                unseen_after.try_emplace(share.letter, paired(alone(share.letter), nullptr));
+        for (const Shares &language : language_shares) {
+            for (const CharacterShare &share : language.characters)
+                unseen_after.try_emplace(share.character, paired(alone(share.character), nullptr));
         }
         unseen_after.try_emplace(U' ', paired(alone(U' '), nullptr));
     }
@@ -196,7 +185,7 @@ private:
 
 bool is_latin_language(std::size_t language)
 {
-    return language_shares[language].letters.front().letter < 0x80;
+    return language_shares[language].characters.front().character < 0x80;
 }
 
 void add_pair_cost(char32_t first, char32_t second, ByLanguage &cost)
