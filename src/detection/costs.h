@@ -67,9 +67,10 @@ inline constexpr double japanese_without_kana_after_chinese = 16;
 // against the short notes it names nothing for.
 inline constexpr double unnamed_code_page = 6;
 // One of another alphabet than the code page the detector named: set on the
-// Cyrillic and Greek messages named a code page of the other's alphabet,
-// against the short notes named a Latin one.
-inline constexpr double other_alphabet = 6;
+// Cyrillic, Greek and Thai messages named a code page of the other's
+// alphabet, against the shortest Japanese records (two rare kanji) named a
+// Latin one, which 6 bits lost to Cyrillic and Greek readings.
+inline constexpr double other_alphabet = 9;
 // The DOS and Mac code pages of an alphabet, beside its Windows and ISO ones.
 inline constexpr double seldom_code_page = 3;
 

@@ -1,4 +1,5 @@
 #include "japanesekinds.h"
+#include "charclasses.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
 #include "decoding/japanese.h"
@@ -17,13 +18,13 @@ JapaneseKind kind_of(char32_t c, Place place)
 {
     if (c == 0 || c == 0xFFFD)
         return JapaneseKind::Invalid;
-    if (c >= 0xE000 && c <= 0xF8FF)
+    if (is_private_use(c))
         return JapaneseKind::UserDefined;
-    if ((c >= 0x3041 && c <= 0x309E) || (c >= 0x30A1 && c <= 0x30FE && c != 0x30FB))
+    if (is_kana(c))
         return JapaneseKind::Kana;
     if (c == 0x3005)   // 々 repeats the kanji before it
         return JapaneseKind::CommonKanji;
-    if ((c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF))
+    if (is_ideograph(c))
         return place == Place::Level1 ? JapaneseKind::CommonKanji : JapaneseKind::RareKanji;
     return place == Place::Extension ? JapaneseKind::Mark : JapaneseKind::Other;
 }
