@@ -223,7 +223,8 @@ std::vector<Reading> weighed_readings(std::string_view detected, std::string_vie
         readings.push_back({detected.empty() ? "utf-8" : std::string(detected), impossible});
     std::vector<std::string> texts;
     double cheapest = impossible;
-    const std::string latin_words = all_latin(likely) ? words_above_ascii(part) : std::string();
+    // A reading that replaces bytes is held against what all the bytes cost as noise: none is left out then.
+    const std::string latin_words = !replacing && all_latin(likely) ? words_above_ascii(part) : std::string();
     for (const Weighable &encoding : likely) {
         Decoded reading = decoded(encoding.label, bytes);
         // Where two code pages give the same text, the first weighed stands, the detector's before all.

@@ -86,17 +86,24 @@ std::string decoded_start(const std::string &label, std::string_view bytes)
 {
     StringSink sink;
     make_decoder(label)->decode(bytes, sink);
+    // A character the start's end cuts in two is not the reading's.
+    if (sink.text.size() >= replacement.size() && sink.text.compare(sink.text.size() - replacement.size(), replacement.size(), replacement) == 0)
+        sink.text.resize(sink.text.size() - replacement.size());
     return std::move(sink.text);
 }
 
 // The start of the weighed part that every reading is weighed over first: up
 // to the first space, tab or line break past 128 bytes, which no encoding here
 // takes as part of a character, so that each reading of it stands for the
-// same bytes; empty where that is all of it.
+// same bytes; where there is none in the first 4 KiB (records, or bytes that
+// are no text), the first 512 bytes, whose readings may end inside a
+// character. Empty where that is all of it.
 std::string_view start_of(std::string_view part)
 {
-    const std::size_t end = part.find_first_of(" \t\r\n", 128);
-    return end == std::string_view::npos || end + 1 == part.size() ? std::string_view() : part.substr(0, end + 1);
+    constexpr std::size_t cut = 512;
+    const std::size_t end = part.substr(0, 4096).find_first_of(" \t\r\n", 128);
+    const std::size_t size = end == std::string_view::npos ? cut : end + 1;
+    return size >= part.size() ? std::string_view() : part.substr(0, size);
 }
 
 std::size_t bytes_above_ascii(std::string_view bytes)

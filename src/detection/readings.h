@@ -23,7 +23,8 @@ struct Decoded
 // The reading of the weighed part of bytes in label, and whether all of bytes is valid in it.
 Decoded decoded(const std::string &label, std::string_view bytes);
 
-// What the decoder for label makes of bytes that end where no character does.
+// What the decoder for label makes of the start of some bytes, but for a
+// character their end cuts in two.
 std::string decoded_start(const std::string &label, std::string_view bytes);
 
 // The start of the weighed part that every reading is weighed over first;
