@@ -6,7 +6,8 @@
 
 namespace {
 
-// The names writers give these encodings, in upper case, and the label for each.
+// The names writers give these encodings, in upper case (as a name is
+// matched whatever its case), and the label for each.
 struct Alias
 {
     std::string_view name;
@@ -29,12 +30,10 @@ constexpr Alias aliases[] = {
     {"ISO-8859-7", "ISO-8859-7"},     {"TIS-620", "TIS-620"},           {"WINDOWS-874", "TIS-620"},
 };
 
-std::string upper(std::string_view text)
+bool equal_in_upper_case(std::string_view text, std::string_view upper_key)
 {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return result;
+    return std::equal(text.begin(), text.end(), upper_key.begin(), upper_key.end(),
+                      [](char c, char k) { return std::toupper(static_cast<unsigned char>(c)) == k; });
 }
 
 bool is_name_character(char c)
@@ -55,9 +54,8 @@ std::string_view name_at(std::string_view head, std::size_t offset)
 
 const char *label_of(std::string_view name)
 {
-    const std::string key = upper(name);
     const auto found = std::find_if(std::begin(aliases), std::end(aliases),
-                                    [&key](const Alias &alias) { return alias.name == key; });
+                                    [name](const Alias &alias) { return equal_in_upper_case(name, alias.name); });
     return found != std::end(aliases) ? found->label : nullptr;
 }
 
@@ -68,7 +66,7 @@ std::string declared_encoding(std::string_view bytes)
     const std::string_view head = bytes.substr(0, 4096);
     for (std::size_t at = head.find('='); at != std::string_view::npos; at = head.find('=', at + 1)) {
         for (const std::string_view key : {std::string_view("CHARSET"), std::string_view("ENCODING")}) {
-            if (at >= key.size() && upper(head.substr(at - key.size(), key.size())) == key) {
+            if (at >= key.size() && equal_in_upper_case(head.substr(at - key.size(), key.size()), key)) {
                 if (const char *label = label_of(name_at(head, at + 1)))
                     return label;
             }

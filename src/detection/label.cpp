@@ -88,11 +88,12 @@ double prior(const Candidate &encoding, std::string_view detected, const std::st
     switch (encoding.writing) {
     case Writing::Japanese:
         return is_chinese_or_korean(detected) && !holds_kana(text) ? costs::japanese_without_kana_after_chinese : 0;
-    case Writing::Letters:
+    case Writing::Letters: {
+        const double seldom = encoding.seldom ? costs::seldom_code_page : 0;
         if (!is_single_byte(detected))
-            return costs::unnamed_code_page + (encoding.seldom ? costs::seldom_code_page : 0);
-        return (alphabet_of(encoding.label) == alphabet_of(detected) ? 0 : costs::other_alphabet)
-               + (encoding.seldom ? costs::seldom_code_page : 0);
+            return costs::unnamed_code_page + seldom;
+        return (alphabet_of(encoding.label) == alphabet_of(detected) ? 0 : costs::other_alphabet) + seldom;
+    }
     default:
         return costs::unnamed_chinese_or_korean;
     }
@@ -113,11 +114,12 @@ bool can_be_wrong(std::string_view detected, std::string_view bytes)
     return is_single_byte(detected) || is_chinese_or_korean(detected);
 }
 
-// An encoding whose reading is weighed.
+// An encoding whose reading is weighed: the detector's name, or a candidate.
 struct Weighable
 {
     std::string label;
     Writing writing;
+    const Candidate *candidate = nullptr;   // none for the detector's name
 };
 
 // The detector's name first, where it named one, then the candidates the
@@ -126,17 +128,17 @@ struct Weighable
 // none of another single-byte alphabet.
 std::vector<Weighable> weighable(std::string_view detected, std::string_view bytes, std::string_view part)
 {
-    std::vector<Weighable> encodings;
-    if (!is_unnamed(detected))
-        encodings.push_back({std::string(detected), writing_of(detected)});
     const bool named = !is_unnamed(detected);
+    std::vector<Weighable> encodings;
+    if (named)
+        encodings.push_back({std::string(detected), writing_of(detected)});
     const bool sure_of_alphabet = named && bytes_above_ascii(part) > costs::alphabet_told_by;
     const bool sure_of_letters = named && is_single_byte(detected) && part.size() > costs::text_told_by;
     for (const Candidate &encoding : candidates) {
         const bool other_alphabet = encoding.writing != Writing::Japanese && alphabet_of(encoding) != alphabet_of(detected);
         if (encoding.label != detected && could_be(encoding, bytes)
             && !(other_alphabet && (sure_of_alphabet || (sure_of_letters && encoding.writing == Writing::Letters))))
-            encodings.push_back({encoding.label, encoding.writing});
+            encodings.push_back({encoding.label, encoding.writing, &encoding});
     }
     return encodings;
 }
@@ -153,11 +155,9 @@ public:
     double extra(const Weighable &encoding, const std::string &text) const
     {
         const double declaration = encoding.label == declared ? costs::declared_word : 0;
-        if (encoding.label == detected)
+        if (!encoding.candidate)
             return -word - declaration;
-        const auto candidate = std::find_if(candidates.begin(), candidates.end(),
-                                            [&encoding](const Candidate &c) { return c.label == encoding.label; });
-        return prior(*candidate, detected, text) - declaration;
+        return prior(*encoding.candidate, detected, text) - declaration;
     }
 
 private:
@@ -184,7 +184,8 @@ std::vector<Weighable> likely_ones(std::vector<Weighable> encodings, std::string
         const double cost = same != texts.end() && encoding.writing == Writing::Letters
                                 ? same->second
                                 : text_cost(text, encoding.writing, cheapest + costs::trailing_start - extra);
-        if (same == texts.end() && encoding.writing == Writing::Letters)
+        // A cost counted only up to this reading's limit is no other reading's.
+        if (same == texts.end() && encoding.writing == Writing::Letters && cost != impossible)
             texts.emplace_back(text, cost);
         start_costs.push_back(cost + extra);
         cheapest = std::min(cheapest, start_costs.back());

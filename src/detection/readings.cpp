@@ -87,8 +87,9 @@ std::string decoded_start(const std::string &label, std::string_view bytes)
     StringSink sink;
     make_decoder(label)->decode(bytes, sink);
     // A character the start's end cuts in two is not the reading's.
-    if (sink.text.size() >= replacement.size() && sink.text.compare(sink.text.size() - replacement.size(), replacement.size(), replacement) == 0)
-        sink.text.resize(sink.text.size() - replacement.size());
+    const std::string_view text(sink.text);
+    if (text.size() >= replacement.size() && text.substr(text.size() - replacement.size()) == replacement)
+        sink.text.resize(text.size() - replacement.size());
     return std::move(sink.text);
 }
 
