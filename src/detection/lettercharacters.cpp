@@ -24,11 +24,7 @@ Character character_of(char32_t c)
 
 constexpr char32_t kept_characters = 0x1000;
 
-} // namespace
-
-// Past the first blocks, each character is asked of ICU once and kept too.
-// Process-wide state: one file is detected at a time.
-const Character &character(char32_t c)
+const std::vector<Character> &first_blocks()
 {
     static const std::vector<Character> kept = [] {
         std::vector<Character> built;
@@ -36,13 +32,23 @@ const Character &character(char32_t c)
             built.push_back(character_of(k));
         return built;
     }();
-    if (c < kept_characters)
-        return kept[c];
-    static std::unordered_map<char32_t, Character> others;
-    return others.try_emplace(c, character_of(c)).first->second;
+    return kept;
 }
 
-bool is_letter(char32_t c)
+// Past the first blocks, each character is asked of ICU once and kept too.
+// Process-wide state: one file is detected at a time.
+const Character &other_character(char32_t c)
 {
-    return character(c).letter;
+    static std::unordered_map<char32_t, Character> others;
+    auto found = others.find(c);
+    if (found == others.end())
+        found = others.emplace(c, character_of(c)).first;
+    return found->second;
+}
+
+} // namespace
+
+const Character &character(char32_t c)
+{
+    return c < kept_characters ? first_blocks()[c] : other_character(c);
 }

@@ -1,6 +1,7 @@
 #ifndef PERNORA_DETECTION_LETTERCHARACTERS_H
 #define PERNORA_DETECTION_LETTERCHARACTERS_H
 
+#include "charclasses.h"
 #include "letterlanguages.h"
 
 #include <unicode/uscript.h>
@@ -20,6 +21,10 @@ struct Character
 
 const Character &character(char32_t c);
 
-bool is_letter(char32_t c);
+inline bool is_letter(char32_t c)
+{
+    // Most of the letters weighed are ASCII.
+    return c < 0x80 ? is_ascii_letter(c) : character(c).letter;
+}
 
 #endif

@@ -188,6 +188,17 @@ bool is_latin_language(std::size_t language)
     return language_shares[language].characters.front().character < 0x80;
 }
 
+const std::array<bool, language_count> &latin_languages()
+{
+    static const std::array<bool, language_count> latin = [] {
+        std::array<bool, language_count> built{};
+        for (std::size_t language = 0; language < language_count; ++language)
+            built[language] = is_latin_language(language);
+        return built;
+    }();
+    return latin;
+}
+
 void add_pair_cost(char32_t first, char32_t second, ByLanguage &cost)
 {
     static const PairCosts pairs;

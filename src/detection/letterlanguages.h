@@ -14,6 +14,9 @@ using ByLanguage = std::array<float, language_count>;
 // Whether the language writes the Latin alphabet.
 bool is_latin_language(std::size_t language);
 
+// The same for every language at once, for the sums over them all.
+const std::array<bool, language_count> &latin_languages();
+
 // What a lower-case letter costs in each language, in bits, or nullptr where
 // no language writes it; an ASCII letter in a language of another alphabet
 // as in the Latin ones on the average, for the names and words its text

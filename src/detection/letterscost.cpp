@@ -163,19 +163,20 @@ public:
         // and the switch.
         float own[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
         for (std::size_t language = 0; language < language_count; ++language)
-            own[is_latin_language(language)] = std::min(own[is_latin_language(language)], word[language]);
+            own[latin[language]] = std::min(own[latin[language]], word[language]);
+        best_in[0] = best_in[1] = std::numeric_limits<float>::infinity();
         for (std::size_t language = 0; language < language_count; ++language) {
-            const float switched = own[is_latin_language(language)] + float(costs::word_of_another_language);
+            const float switched = own[latin[language]] + float(costs::word_of_another_language);
             by_language[language] += std::min(word[language], switched);
+            best_in[latin[language]] = std::min(best_in[latin[language]], by_language[language]);
         }
-        best = *std::min_element(by_language.begin(), by_language.end());
         return shared;
     }
 
     // The least the accented words' letters can cost in any language, as far as they are counted.
     double at_least() const
     {
-        return best;
+        return std::min(best_in[1], best_in[0] + latin_letter_in_other_alphabet * float(ascii_letters));
     }
 
     // What the accented words' letters cost in the language that the whole
@@ -183,12 +184,16 @@ public:
     // Italian words are Italian, not Czech 「č」 and 「ů」.
     double in_best_language() const
     {
+        const ByLanguage fit = ascii_fit();
+        ByLanguage cost = by_language;
+        for (std::size_t language = 0; language < language_count; ++language)
+            cost[language] += latin[language] ? 0 : latin_letter_in_other_alphabet * float(ascii_letters);
         std::size_t chosen = 0;
         for (std::size_t language = 1; language < language_count; ++language) {
-            if (by_language[language] + ascii_fit[language] < by_language[chosen] + ascii_fit[chosen])
+            if (cost[language] + fit[language] < cost[chosen] + fit[chosen])
                 chosen = language;
         }
-        return by_language[chosen];
+        return cost[chosen];
     }
 
 private:
@@ -196,23 +201,28 @@ private:
     // with a word of another alphabet is a Latin text with a letter misread.
     // Words of ASCII letters cost the same in each language of the Latin
     // alphabet, as a text mixes in names and words of others, but they tell
-    // which language it is in.
+    // which language it is in. Only their letters are counted here, as a text
+    // may be thousands of them: what they cost is added up once.
     void add_latin_word(const std::u32string &text, std::size_t begin, std::size_t end)
     {
-        static const ByLanguage per_letter = [] {
-            ByLanguage cost{};
+        ascii_letters += end - begin;
+        for (std::size_t i = begin; i < end; ++i)
+            ++ascii_letter_counts[(text[i] | 0x20) - 'a'];
+    }
+
+    // How the ASCII letters counted fit each language, at their weight.
+    ByLanguage ascii_fit() const
+    {
+        ByLanguage fit{};
+        for (std::size_t letter = 0; letter < ascii_letter_counts.size(); ++letter) {
+            if (ascii_letter_counts[letter] == 0)
+                continue;
+            const float weight = float(costs::ascii_letter_fit_weight) * float(ascii_letter_counts[letter]);
+            const ByLanguage &letter_fit = ascii_letter_fit(char32_t('a' + letter));
             for (std::size_t language = 0; language < language_count; ++language)
-                cost[language] = is_latin_language(language) ? 0 : float(costs::latin_letter_in_other_alphabet);
-            return cost;
-        }();
-        for (std::size_t language = 0; language < language_count; ++language)
-            by_language[language] += per_letter[language] * float(end - begin);
-        for (std::size_t i = begin; i < end; ++i) {
-            const ByLanguage &fit = ascii_letter_fit(char32_t(text[i] | 0x20));
-            for (std::size_t language = 0; language < language_count; ++language)
-                ascii_fit[language] += float(costs::ascii_letter_fit_weight) * fit[language];
+                fit[language] += weight * letter_fit[language];
         }
-        best = *std::min_element(by_language.begin(), by_language.end());
+        return fit;
     }
 
     // How much more an ASCII letter costs in each language than on the
@@ -234,10 +244,13 @@ private:
         return fits[lower - 'a'];
     }
 
+    static constexpr float latin_letter_in_other_alphabet = float(costs::latin_letter_in_other_alphabet);
+    const std::array<bool, language_count> &latin = latin_languages();
     WordsWithAscii words_with_ascii;
-    ByLanguage by_language{};
-    ByLanguage ascii_fit{};
-    float best = 0;
+    ByLanguage by_language{};   // the accented words
+    float best_in[2] = {0, 0};  // the least of by_language in another alphabet and in the Latin one
+    std::size_t ascii_letters = 0;
+    std::array<std::size_t, 26> ascii_letter_counts{};
 };
 
 // The ordinal signs º and ª after a number or an abbreviation, as in 「nº10」 and 「1ª」.
