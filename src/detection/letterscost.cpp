@@ -161,22 +161,19 @@ public:
         // A name or a word of another language of the same alphabet may stand
         // in the text: any word costs at most what it costs in its own language
         // and the switch.
-        float own[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
-        for (std::size_t language = 0; language < language_count; ++language)
-            own[latin[language]] = std::min(own[latin[language]], word[language]);
-        best_in[0] = best_in[1] = std::numeric_limits<float>::infinity();
+        const Least own = least_by_alphabet(word);
         for (std::size_t language = 0; language < language_count; ++language) {
-            const float switched = own[latin[language]] + float(costs::word_of_another_language);
+            const float switched = (latin[language] ? own.latin : own.other) + float(costs::word_of_another_language);
             by_language[language] += std::min(word[language], switched);
-            best_in[latin[language]] = std::min(best_in[latin[language]], by_language[language]);
         }
+        best = least_by_alphabet(by_language);
         return shared;
     }
 
     // The least the accented words' letters can cost in any language, as far as they are counted.
     double at_least() const
     {
-        return std::min(best_in[1], best_in[0] + latin_letter_in_other_alphabet * float(ascii_letters));
+        return std::min(best.latin, best.other + latin_letter_in_other_alphabet * float(ascii_letters));
     }
 
     // What the accented words' letters cost in the language that the whole
@@ -244,11 +241,30 @@ private:
         return fits[lower - 'a'];
     }
 
+    struct Least
+    {
+        float latin = 0;
+        float other = 0;
+    };
+
+    // The least cost of the languages of the Latin alphabet, and of the others.
+    Least least_by_alphabet(const ByLanguage &cost) const
+    {
+        Least least{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+        for (std::size_t language = 0; language < language_count; ++language) {
+            if (latin[language])
+                least.latin = std::min(least.latin, cost[language]);
+            else
+                least.other = std::min(least.other, cost[language]);
+        }
+        return least;
+    }
+
     static constexpr float latin_letter_in_other_alphabet = float(costs::latin_letter_in_other_alphabet);
     const std::array<bool, language_count> &latin = latin_languages();
     WordsWithAscii words_with_ascii;
     ByLanguage by_language{};   // the accented words
-    float best_in[2] = {0, 0};  // the least of by_language in another alphabet and in the Latin one
+    Least best;                 // of by_language
     std::size_t ascii_letters = 0;
     std::array<std::size_t, 26> ascii_letter_counts{};
 };
