@@ -72,20 +72,23 @@ public:
             const unsigned char lead = *p;
             if (lead < 0x80)
                 return copy_ascii(out, t, p, end);
-            if (in_range(lead, 0xA1, 0xFE) && p + 1 < end && in_range(p[1], 0xA1, 0xFE)) {
+            const JisCharacter c = euc_jp_character(p, end);
+            switch (c.shape) {
+            case JisShape::Jis0208:
                 t = copy(t, jis0208[charset94_cell(lead & 0x7F, p[1] & 0x7F)]);
-                p += 2;
-            } else if (lead == 0x8E && p + 1 < end && in_range(p[1], 0xA1, 0xDF)) {
+                break;
+            case JisShape::HalfwidthKatakana:
                 t += put_utf8(halfwidth_katakana_base + (p[1] - 0xA1), t);
-                p += 2;
-            } else if (lead == 0x8F && p + 2 < end && in_range(p[1], 0xA1, 0xFE) && in_range(p[2], 0xA1, 0xFE)) {
+                break;
+            case JisShape::Jis0212:
                 t = copy(t, jis0212[charset94_cell(p[1] & 0x7F, p[2] & 0x7F)]);
-                p += 3;
-            } else {
+                break;
+            case JisShape::None:
                 // An ill-formed sequence becomes one U+FFFD; the byte that breaks it starts anew.
                 p += lead == 0x8F && p + 1 < end && in_range(p[1], 0xA1, 0xFE) ? 2 : 1;
-                t = copy(t, fffd);
+                return copy(t, fffd);
             }
+            p += c.size;
             return t;
         });
     }

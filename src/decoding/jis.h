@@ -30,6 +30,45 @@ inline int shift_jis_row(int lead, int trail)
     return 2 * (lead - (lead <= 0x9F ? 0x81 : 0xC1)) + (trail >= 0x9F ? 2 : 1);
 }
 
+// The Japanese characters above ASCII by the shape of their bytes, as the
+// decoders read them and the detection counts them.
+enum class JisShape { None, Jis0208, HalfwidthKatakana, Jis0212 };
+
+struct JisCharacter
+{
+    JisShape shape;
+    std::size_t size;   // in bytes; 0 where the bytes make no character
+};
+
+inline bool is_shift_jis_lead(unsigned char byte)
+{
+    return in_range(byte, 0x81, 0x9F) || in_range(byte, 0xE0, 0xFC);
+}
+
+// A Shift_JIS character at p: a half-width katakana, or a lead and a trail
+// byte (JIS X 0208, and code page 932's extensions and user-defined rows).
+inline JisCharacter shift_jis_character(const unsigned char *p, const unsigned char *end)
+{
+    if (in_range(p[0], 0xA1, 0xDF))
+        return {JisShape::HalfwidthKatakana, 1};
+    if (end - p >= 2 && is_shift_jis_lead(p[0]) && in_range(p[1], 0x40, 0xFC) && p[1] != 0x7F)
+        return {JisShape::Jis0208, 2};
+    return {JisShape::None, 0};
+}
+
+// An EUC-JP character at p: a JIS X 0208 pair, a half-width katakana after
+// SS2, or a JIS X 0212 pair after SS3.
+inline JisCharacter euc_jp_character(const unsigned char *p, const unsigned char *end)
+{
+    if (end - p >= 2 && in_range(p[0], 0xA1, 0xFE) && in_range(p[1], 0xA1, 0xFE))
+        return {JisShape::Jis0208, 2};
+    if (end - p >= 2 && p[0] == 0x8E && in_range(p[1], 0xA1, 0xDF))
+        return {JisShape::HalfwidthKatakana, 2};
+    if (end - p >= 3 && p[0] == 0x8F && in_range(p[1], 0xA1, 0xFE) && in_range(p[2], 0xA1, 0xFE))
+        return {JisShape::Jis0212, 3};
+    return {JisShape::None, 0};
+}
+
 // The sets ISO-2022-JP switches between. JIS Roman is ASCII with a yen sign
 // and an overline for the backslash and the tilde.
 enum class JisSet { Ascii, Roman, Katakana, Jis0208, Jis0212 };

@@ -1,6 +1,7 @@
 #include "candidates.h"
 #include "decoding/cells94.h"
 #include "decoding/fastpaths.h"
+#include "decoding/jis.h"
 
 #include <algorithm>
 
@@ -11,28 +12,18 @@ using Bytes = const unsigned char *;
 // Each takes the bytes from the first above ASCII.
 bool could_be_shift_jis(Bytes p, Bytes end)
 {
-    while ((p = ascii_run_end(p, end)) < end) {
-        if (in_range(*p, 0xA1, 0xDF))
-            ++p;
-        else if (end - p >= 2 && (in_range(p[0], 0x81, 0x9F) || in_range(p[0], 0xE0, 0xFC))
-                 && in_range(p[1], 0x40, 0xFC) && p[1] != 0x7F)
-            p += 2;
-        else
-            return false;
-    }
-    return true;
+    std::size_t size;
+    while ((p = ascii_run_end(p, end)) < end && (size = shift_jis_character(p, end).size) != 0)
+        p += size;
+    return p == end;
 }
 
 bool could_be_euc_jp(Bytes p, Bytes end)
 {
-    while ((p = ascii_run_end(p, end)) < end) {
-        const std::size_t size = p[0] == 0x8F ? 3 : 2;
-        if (std::size_t(end - p) < size || !in_range(p[size - 1], 0xA1, 0xFE)
-            || !(in_range(p[0], 0xA1, 0xFE) || p[0] == 0x8E || (p[0] == 0x8F && in_range(p[1], 0xA1, 0xFE))))
-            return false;
+    std::size_t size;
+    while ((p = ascii_run_end(p, end)) < end && (size = euc_jp_character(p, end).size) != 0)
         p += size;
-    }
-    return true;
+    return p == end;
 }
 
 // ISO-2022-JP is all ASCII bytes, and switches to kanji with an escape.

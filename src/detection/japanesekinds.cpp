@@ -82,11 +82,6 @@ std::vector<JapaneseKind> jis_kinds(bool jis0212)
     return kinds;
 }
 
-bool is_shift_jis_lead(int byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // Shift_JIS pairs by lead << 8 | trail. Leads 0xFA-0xFC are code page 932's IBM extensions.
 std::vector<JapaneseKind> shift_jis_kinds()
 {

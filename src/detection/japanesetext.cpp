@@ -66,16 +66,31 @@ std::optional<Tally> shift_jis_reading(Bytes p, Bytes end)
     const std::vector<JapaneseKind> &kinds = japanese_kinds().shift_jis;
     Tally tally;
     while ((p = ascii_run_end(p, end)) < end) {
-        if (in_range(*p, 0xA1, 0xDF)) {
+        const JisCharacter c = shift_jis_character(p, end);
+        if (c.shape == JisShape::HalfwidthKatakana)
             ++tally.halfwidth;
-            ++p;
-        } else if (end - p >= 2 && counted(kinds[std::size_t(p[0] << 8 | p[1])], tally)) {
-            p += 2;
-        } else {
+        else if (c.shape == JisShape::None || !counted(kinds[std::size_t(p[0] << 8 | p[1])], tally))
             return std::nullopt;
-        }
+        p += c.size;
     }
     return tally;
+}
+
+// Counts the EUC-JP character at p into the tally; false where it cannot be in Japanese text.
+bool counted_euc_jp(JisCharacter c, Bytes p, const JapaneseKinds &jis, Tally &tally)
+{
+    switch (c.shape) {
+    case JisShape::Jis0208:
+        return counted(jis.jis0208[jis_cell(p[0], p[1])], tally);
+    case JisShape::Jis0212:
+        return counted(jis.jis0212[jis_cell(p[1], p[2])], tally);
+    case JisShape::HalfwidthKatakana:
+        ++tally.halfwidth;
+        return true;
+    case JisShape::None:
+        break;
+    }
+    return false;
 }
 
 std::optional<Tally> euc_jp_reading(Bytes p, Bytes end)
@@ -83,18 +98,10 @@ std::optional<Tally> euc_jp_reading(Bytes p, Bytes end)
     const JapaneseKinds &jis = japanese_kinds();
     Tally tally;
     while ((p = ascii_run_end(p, end)) < end) {
-        if (end - p >= 2 && in_range(p[0], 0xA1, 0xFE) && in_range(p[1], 0xA1, 0xFE)
-            && counted(jis.jis0208[jis_cell(p[0], p[1])], tally)) {
-            p += 2;
-        } else if (end - p >= 2 && p[0] == 0x8E && in_range(p[1], 0xA1, 0xDF)) {
-            ++tally.halfwidth;
-            p += 2;
-        } else if (end - p >= 3 && p[0] == 0x8F && in_range(p[1], 0xA1, 0xFE) && in_range(p[2], 0xA1, 0xFE)
-                   && counted(jis.jis0212[jis_cell(p[1], p[2])], tally)) {
-            p += 3;
-        } else {
+        const JisCharacter c = euc_jp_character(p, end);
+        if (!counted_euc_jp(c, p, jis, tally))
             return std::nullopt;
-        }
+        p += c.size;
     }
     return tally;
 }
