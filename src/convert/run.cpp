@@ -54,7 +54,7 @@ std::unique_ptr<WrittenCopy> write_copy(RunResources &resources, RunFolders &fol
         return nullptr;
 
     const CutShort cut_short = [&input] { return input->cut_short(); };
-    LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), cut_short));
+    LabelledDecoder chosen = decoder_for_label(detect_encoding(resources.detector, input->view(), cut_short));
 
     NameSearch names(folder_fd, filename);
     const std::string shown_copy = joined_path(directory, names.name());

@@ -1,6 +1,7 @@
 #ifndef PERNORA_CONVERT_RUN_H
 #define PERNORA_CONVERT_RUN_H
 
+#include "detection/detect.h"
 #include "files/batch.h"
 #include "files/folder.h"
 #include "files/input.h"
@@ -24,12 +25,13 @@ struct FileResult
 };
 
 // What a run keeps from one file to the next, made once for all its files:
-// fresh memory for each of thousands of small files would cost more than
-// converting them.
+// fresh memory and a new detector for each of thousands of small files would
+// cost more than converting them.
 struct RunResources
 {
     InputMemory input_memory;
     CopyMemory copy_memory;
+    Detector detector;
 };
 
 // A conversion run: each file is read, its encoding detected, and its text
