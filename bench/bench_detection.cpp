@@ -77,6 +77,7 @@ int main()
     // The tables of the second look are built once, on the first call that needs each: not timed.
     // 日本 in Shift_JIS is as well Chinese and Korean, and letters of a code page.
     encoding_label("WINDOWS-1252", "\x93\xfa\x96\x7b");
+    Detector detector;
     using Clock = std::chrono::steady_clock;
     Clock::duration detecting{}, looking{};
     std::string line;
@@ -87,7 +88,7 @@ int main()
         const bool against_text = row.size() >= 3;
 
         const Clock::time_point start = Clock::now();
-        const std::string name = detector_name(bytes);
+        const std::string name = detector.name_for(bytes);
         const Clock::time_point detected = Clock::now();
         const std::string decided = unicode_label(bytes);
         const std::string now = decided.empty() ? encoding_label(name, bytes) : decided;

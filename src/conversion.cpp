@@ -43,7 +43,7 @@ void ConverterApp::convert_file(const std::string &path)
 
 QString ConverterApp::detect_encoding(std::string_view data) const
 {
-    return QString::fromStdString(::detect_encoding(data));
+    return QString::fromStdString(::detect_encoding(detector, data));
 }
 
 std::string ConverterApp::unique_output_path(const std::string &directory, const std::string &filename) const

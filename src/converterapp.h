@@ -1,6 +1,7 @@
 #ifndef PERNORA_CONVERTERAPP_H
 #define PERNORA_CONVERTERAPP_H
 
+#include "detection/detect.h"
 #include "logview.h"
 
 #include <QByteArray>
@@ -67,6 +68,9 @@ private:
 
     std::vector<std::string> paths;
     std::unordered_set<std::string> listed;
+    // For detect_encoding(), which leaves the window as it was: the detector
+    // is only reset before each input.
+    mutable Detector detector;
 };
 
 #endif

@@ -46,6 +46,9 @@ private slots:
     void labels_unicode_before_the_detector();
     void tells_unicode_text_data();
     void tells_unicode_text();
+
+private:
+    Detector detector;
 };
 
 // Short files and files with the characters of code page 932 (髙, 﨑, ①, ㈱,
@@ -173,7 +176,7 @@ void tst_Detection::labels_and_decodes_as_the_text()
     QFETCH(QString, label);
     QFETCH(QString, text);
 
-    QCOMPARE(QString::fromStdString(detect_encoding(view(input))), label);
+    QCOMPARE(QString::fromStdString(detect_encoding(detector, view(input))), label);
     StringSink sink;
     decoder_for_label(label.toStdString()).decoder->decode(view(input), sink);
     QCOMPARE(QString::fromStdString(sink.text), text);

@@ -44,9 +44,9 @@ Descriptor folder_of(const QTemporaryDir &dir)
     return folder;
 }
 
-std::optional<FileContent> read_in(const QTemporaryDir &dir, const std::string &name)
+std::optional<FileContent> read_in(InputMemory &memory, const QTemporaryDir &dir, const std::string &name)
 {
-    return read_file(folder_of(dir).get(), name, dir.path().toStdString() + "/" + name);
+    return read_file(memory, folder_of(dir).get(), name, dir.path().toStdString() + "/" + name);
 }
 
 } // namespace
@@ -82,11 +82,12 @@ private slots:
 
 void tst_FileIo::reads_a_regular_file_whole()
 {
+    InputMemory memory;
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/in.txt";
     write_bytes(path, QByteArray("a\0b", 3));
     chmod(path.c_str(), 0640);
-    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    const std::optional<FileContent> content = read_in(memory, dir, "in.txt");
     QVERIFY(content);
     QCOMPARE(content->view(), std::string_view("a\0b", 3));
     QCOMPARE(int(content->copy_access().mode), 0640);
@@ -105,6 +106,7 @@ void tst_FileIo::gives_nothing_for_what_is_put_in_a_files_place_data()
 
 void tst_FileIo::gives_nothing_for_what_is_put_in_a_files_place()
 {
+    InputMemory memory;
     QFETCH(QString, kind);
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/in.txt";
@@ -114,7 +116,7 @@ void tst_FileIo::gives_nothing_for_what_is_put_in_a_files_place()
         QCOMPARE(symlink("/dev/zero", path.c_str()), 0);
     else
         QCOMPARE(mkdir(path.c_str(), 0755), 0);
-    QVERIFY(!read_in(dir, "in.txt"));
+    QVERIFY(!read_in(memory, dir, "in.txt"));
 }
 
 namespace {
@@ -130,6 +132,7 @@ std::string temporary_names_in(const QString &directory)
 // named, or the step that failed.
 int write_copy_in_an_old_sandbox(const std::string &directory, const std::string &path)
 {
+    CopyMemory memory;
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
         || mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0)
         return 10;
@@ -147,7 +150,7 @@ int write_copy_in_an_old_sandbox(const std::string &directory, const std::string
         return 11;
     try {
         const Descriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
+        OutputFile copy = OutputFile::create(memory, folder.get(), {0644, getegid()}, path);
         copy.write("text", 4);
         copy.flush_to_disk();
         if (!copy.name_as("out.txt", path))
@@ -164,11 +167,12 @@ int write_copy_in_an_old_sandbox(const std::string &directory, const std::string
 
 void tst_FileIo::unfinished_copy_is_removed()
 {
+    CopyMemory memory;
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
     {
         const Descriptor folder = folder_of(dir);
-        OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
+        OutputFile copy = OutputFile::create(memory, folder.get(), {0644, getegid()}, path);
         copy.write("partial", 7);
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
@@ -176,10 +180,11 @@ void tst_FileIo::unfinished_copy_is_removed()
 
 void tst_FileIo::named_copy_spares_what_appeared_under_its_name()
 {
+    CopyMemory memory;
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
     const Descriptor folder = folder_of(dir);
-    OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
+    OutputFile copy = OutputFile::create(memory, folder.get(), {0644, getegid()}, path);
     copy.write("text", 4);
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     write_bytes(path, "taken");
@@ -193,13 +198,14 @@ void tst_FileIo::named_copy_spares_what_appeared_under_its_name()
 
 void tst_FileIo::unfinished_copy_spares_a_file_put_under_its_name()
 {
+    CopyMemory memory;
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/out.txt";
     const std::string other = dir.path().toStdString() + "/other.txt";
     write_bytes(other, "someone else's");
     {
         const Descriptor folder = folder_of(dir);
-        OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, path);
+        OutputFile copy = OutputFile::create(memory, folder.get(), {0644, getegid()}, path);
         QVERIFY(copy.name_as("out.txt", path));
         QCOMPARE(rename(other.c_str(), path.c_str()), 0);
     }
@@ -226,12 +232,13 @@ void tst_FileIo::copy_is_named_without_proc_or_linking_its_descriptor()
 // while the copy is written: the copy still goes beside the file it was made of.
 void tst_FileIo::copy_is_named_in_its_folder_wherever_that_went()
 {
+    CopyMemory memory;
     QTemporaryDir dir, elsewhere;
     const std::string folder_path = dir.path().toStdString() + "/folder";
     const std::string moved = dir.path().toStdString() + "/moved";
     QCOMPARE(mkdir(folder_path.c_str(), 0755), 0);
     const Descriptor folder(::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    OutputFile copy = OutputFile::create(folder.get(), {0644, getegid()}, folder_path + "/out.txt");
+    OutputFile copy = OutputFile::create(memory, folder.get(), {0644, getegid()}, folder_path + "/out.txt");
     copy.write("text", 4);
     QCOMPARE(rename(folder_path.c_str(), moved.c_str()), 0);
     QCOMPARE(symlink(elsewhere.path().toLocal8Bit().constData(), folder_path.c_str()), 0);
@@ -303,6 +310,7 @@ void tst_FileIo::copy_takes_the_road_its_file_system_was_found_to_allow_data()
 // run, which do not ask again.
 void tst_FileIo::copy_takes_the_road_its_file_system_was_found_to_allow()
 {
+    CopyMemory memory;
     QFETCH(bool, names_unnamed_files);
     QFETCH(bool, hidden_name);
     QTemporaryDir dir;
@@ -310,7 +318,7 @@ void tst_FileIo::copy_takes_the_road_its_file_system_was_found_to_allow()
     const Descriptor folder = folder_of(dir);
     FileSystemFacts file_system(folder.get());
     file_system.names_unnamed_files = names_unnamed_files;
-    OutputFile copy = OutputFile::create(folder.get(), file_system, {0644, getegid()}, path);
+    OutputFile copy = OutputFile::create(memory, folder.get(), file_system, {0644, getegid()}, path);
     copy.write("text", 4);
     QCOMPARE(temporary_names_in(dir.path()).empty(), !hidden_name);
     copy.flush_to_disk();
@@ -329,12 +337,13 @@ namespace {
 // not be. Gives 0 when flushing them says so.
 int name_after_a_failed_flush(const std::string &directory)
 {
+    CopyMemory memory;
     const Descriptor folder(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // The first copy's descriptor is the lowest one free.
     const int first_copy = dup(0);
     ::close(first_copy);
-    OutputFile first = OutputFile::create(folder.get(), {0644, getegid()}, directory + "/first.txt");
-    OutputFile second = OutputFile::create(folder.get(), {0644, getegid()}, directory + "/second.txt");
+    OutputFile first = OutputFile::create(memory, folder.get(), {0644, getegid()}, directory + "/first.txt");
+    OutputFile second = OutputFile::create(memory, folder.get(), {0644, getegid()}, directory + "/second.txt");
     first.write("first", 5);
     second.write("second", 6);
     first.finish_writing();
@@ -413,6 +422,7 @@ void tst_FileIo::file_cut_short_while_read_data()
 // program goes on; the content is then found not whole, a failed read.
 void tst_FileIo::file_cut_short_while_read()
 {
+    InputMemory memory;
     QFETCH(int, size);
     QFETCH(int, cut_to);
     QFETCH(bool, read_missing_pages);
@@ -420,7 +430,7 @@ void tst_FileIo::file_cut_short_while_read()
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/in.txt";
     write_bytes(path, QByteArray(size, 'a'));
-    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    const std::optional<FileContent> content = read_in(memory, dir, "in.txt");
     QVERIFY(content);
     volatile long sum = 0;
     if (!read_missing_pages) {
@@ -457,11 +467,12 @@ long long resident_kib()
 // is neither reserved in memory nor touched.
 void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
 {
+    InputMemory memory;
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/in.txt";
     write_bytes(path, "ten bytes!");
     QCOMPARE(truncate(path.c_str(), off_t(1) << 30), 0);
-    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    const std::optional<FileContent> content = read_in(memory, dir, "in.txt");
     QVERIFY(content);
     QCOMPARE(truncate(path.c_str(), 10), 0);
     const long long before = resident_kib();
@@ -478,13 +489,14 @@ void tst_FileIo::file_that_holds_less_than_it_claims_costs_no_memory()
 // would leave the first's missing pages to end the program.
 void tst_FileIo::second_mapped_file_is_refused_while_one_lives()
 {
+    InputMemory memory;
     QTemporaryDir dir;
     const std::string first = dir.path().toStdString() + "/first.txt";
     write_bytes(first, QByteArray(4 << 20, 'a'));
     write_bytes(dir.path().toStdString() + "/second.txt", QByteArray(4 << 20, 'b'));
-    const std::optional<FileContent> content = read_in(dir, "first.txt");
+    const std::optional<FileContent> content = read_in(memory, dir, "first.txt");
     QVERIFY(content);
-    QVERIFY_EXCEPTION_THROWN(read_in(dir, "second.txt"), std::logic_error);
+    QVERIFY_EXCEPTION_THROWN(read_in(memory, dir, "second.txt"), std::logic_error);
     QCOMPARE(truncate(first.c_str(), 4096), 0);
     volatile long sum = 0;
     for (const char c : content->view())
@@ -498,9 +510,10 @@ namespace {
 // whether it was found cut short.
 bool read_cut_short(const QTemporaryDir &dir)
 {
+    InputMemory memory;
     const std::string path = dir.path().toStdString() + "/in.txt";
     write_bytes(path, QByteArray(4 << 20, 'a'));
-    const std::optional<FileContent> content = read_in(dir, "in.txt");
+    const std::optional<FileContent> content = read_in(memory, dir, "in.txt");
     if (!content || truncate(path.c_str(), 4096) != 0)
         return false;
     volatile long sum = 0;

@@ -35,8 +35,8 @@ private:
 // Reads, detects, decodes and writes the copy of path, which then waits to be
 // named; nothing when path names no regular file. label is what it was read
 // as; read_whole, where given, hears of path once its last byte is read.
-std::unique_ptr<WrittenCopy> write_copy(RunFolders &folders, const std::string &path, std::string &label,
-                                        const std::function<void(const std::string &)> &read_whole)
+std::unique_ptr<WrittenCopy> write_copy(RunResources &resources, RunFolders &folders, const std::string &path,
+                                        std::string &label, const std::function<void(const std::string &)> &read_whole)
 {
     // No file has a NUL byte in its name, though a dropped URL may spell one;
     // the system calls would stop there and reach another file.
@@ -48,17 +48,18 @@ std::unique_ptr<WrittenCopy> write_copy(RunFolders &folders, const std::string &
     // leads to here, wherever it is moved or whatever is put at its path meanwhile.
     std::shared_ptr<const OpenFolder> folder = folders.folder_at(directory, path);
     const int folder_fd = folder ? folder->descriptor.get() : -1;
-    const std::optional<FileContent> input = folder ? read_file(folder_fd, filename, path) : std::nullopt;
+    const std::optional<FileContent> input =
+        folder ? read_file(resources.input_memory, folder_fd, filename, path) : std::nullopt;
     if (!input)
         return nullptr;
 
     const CutShort cut_short = [&input] { return input->cut_short(); };
-    LabelledDecoder chosen = decoder_for_label(detect_encoding(input->view(), cut_short));
+    LabelledDecoder chosen = decoder_for_label(detect_encoding(resources.detector, input->view(), cut_short));
 
     NameSearch names(folder_fd, filename);
     const std::string shown_copy = joined_path(directory, names.name());
     const Access made_with = input->copy_access();
-    OutputFile copy = OutputFile::create(folder_fd, *folder->file_system, made_with, shown_copy);
+    OutputFile copy = OutputFile::create(resources.copy_memory, folder_fd, *folder->file_system, made_with, shown_copy);
     CopySink sink(copy, *input);
     chosen.decoder->decode(input->view(), sink);
     input->check_whole();
@@ -93,7 +94,7 @@ void Run::convert(const std::string &path)
     FileResult result{FileResult::Outcome::skipped, path, {}, {}, nullptr};
     std::unique_ptr<WrittenCopy> copy;
     try {
-        copy = write_copy(folders, path, result.label, read_whole);
+        copy = write_copy(resources, folders, path, result.label, read_whole);
     } catch (const std::exception &) {
         result.outcome = FileResult::Outcome::failed;
         result.failure = std::current_exception();

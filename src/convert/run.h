@@ -1,8 +1,11 @@
 #ifndef PERNORA_CONVERT_RUN_H
 #define PERNORA_CONVERT_RUN_H
 
+#include "detection/detect.h"
 #include "files/batch.h"
 #include "files/folder.h"
+#include "files/input.h"
+#include "files/writer.h"
 
 #include <deque>
 #include <exception>
@@ -19,6 +22,16 @@ struct FileResult
     std::string label;             // converted: the encoding it was read in
     std::string copy_path;         // converted: where its copy is
     std::exception_ptr failure;    // failed: what stopped it
+};
+
+// What a run keeps from one file to the next, made once for all its files:
+// fresh memory and a new detector for each of thousands of small files would
+// cost more than converting them.
+struct RunResources
+{
+    InputMemory input_memory;
+    CopyMemory copy_memory;
+    Detector detector;
 };
 
 // A conversion run: each file is read, its encoding detected, and its text
@@ -56,6 +69,8 @@ private:
     std::function<void(const FileResult &)> report;
     std::function<void(const std::string &)> read_whole;
     std::deque<Entry> unreported;
+    // The copies that wait in the batch write through its memory.
+    RunResources resources;
     RunFolders folders;
     CopyBatch batch;
 };

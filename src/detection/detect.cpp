@@ -5,7 +5,6 @@
 #include <uchardet/uchardet.h>
 
 #include <cstddef>
-#include <memory>
 #include <new>
 
 namespace {
@@ -15,35 +14,35 @@ namespace {
 // after which the rest costs nothing.
 constexpr std::size_t detector_chunk = 64 * 1024;
 
-struct DetectorDeleter
-{
-    void operator()(uchardet *detector) const { uchardet_delete(detector); }
-};
-
 } // namespace
 
-std::string detector_name(std::string_view data, const CutShort &cut_short)
+Detector::Detector() : handle(uchardet_new())
 {
-    // One detector serves every file: reset, it is as a new one, and making
-    // one costs more than detecting a small file. Process-wide state: one file
-    // is detected at a time.
-    static const std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
-    uchardet_reset(detector.get());
+}
+
+Detector::~Detector()
+{
+    uchardet_delete(handle);
+}
+
+std::string Detector::name_for(std::string_view data, const CutShort &cut_short)
+{
+    uchardet_reset(handle);
     for (std::size_t offset = 0; offset < data.size() && !(cut_short && cut_short()); offset += detector_chunk) {
         const std::string_view piece = data.substr(offset, detector_chunk);
         // The detector fails only when it cannot allocate its state.
-        if (uchardet_handle_data(detector.get(), piece.data(), piece.size()) != 0)
+        if (uchardet_handle_data(handle, piece.data(), piece.size()) != 0)
             throw std::bad_alloc();
     }
-    uchardet_data_end(detector.get());
-    const char *name = uchardet_get_charset(detector.get());
+    uchardet_data_end(handle);
+    const char *name = uchardet_get_charset(handle);
     return name ? name : "";
 }
 
-std::string detect_encoding(std::string_view data, const CutShort &cut_short)
+std::string detect_encoding(Detector &detector, std::string_view data, const CutShort &cut_short)
 {
     const std::string decided = unicode_label(data);
     if (!decided.empty())
         return decided;
-    return encoding_label(detector_name(data, cut_short), data);
+    return encoding_label(detector.name_for(data, cut_short), data);
 }

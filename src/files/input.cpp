@@ -89,19 +89,16 @@ std::size_t memory_for_unstated_size()
     return std::size_t(std::min<std::uint64_t>(available - unstated_size_reserve, std::numeric_limits<std::size_t>::max()));
 }
 
-// The memory of the last small file read, kept for the next one: a run over
-// thousands of small files then maps and zeroes no fresh pages for each.
-// Process-wide state: one thread takes it and gives it back.
-struct SpareMemory
-{
-    char *data = nullptr;
-    std::size_t capacity = 0;
-} spare;
-
 } // namespace
 
-FileContent::FileContent(Descriptor file, std::string shown_path)
-    : file(std::move(file)), shown_path(std::move(shown_path))
+InputMemory::~InputMemory()
+{
+    if (data)
+        munmap(data, capacity);
+}
+
+FileContent::FileContent(InputMemory &memory, Descriptor file, std::string shown_path)
+    : spare(memory), file(std::move(file)), shown_path(std::move(shown_path))
 {
 }
 
@@ -109,14 +106,17 @@ FileContent::~FileContent()
 {
     if (!data)
         return;
-    if (capacity <= small_capacity && !spare.data)
-        spare = {data, capacity};
-    else
+    if (capacity <= small_capacity && !spare.data) {
+        spare.data = data;
+        spare.capacity = capacity;
+    } else {
         munmap(data, capacity);
+    }
 }
 
 FileContent::FileContent(FileContent &&other) noexcept
-    : file(std::move(other.file))
+    : spare(other.spare)
+    , file(std::move(other.file))
     , shown_path(std::move(other.shown_path))
     , mapped(std::move(other.mapped))
     , data(std::exchange(other.data, nullptr))
@@ -206,7 +206,8 @@ void FileContent::read_whole(std::size_t expected)
     }
 }
 
-std::optional<FileContent> read_file(int folder, const std::string &name, const std::string &shown_path)
+std::optional<FileContent> read_file(InputMemory &memory, int folder, const std::string &name,
+                                     const std::string &shown_path)
 {
     if (!is_regular_file(folder, name, shown_path))
         return std::nullopt;
@@ -222,7 +223,7 @@ std::optional<FileContent> read_file(int folder, const std::string &name, const 
     if (flags < 0 || fcntl(opened->get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw OsError(errno, shown_path);
 
-    FileContent content(std::move(*opened), shown_path);
+    FileContent content(memory, std::move(*opened), shown_path);
     const std::size_t stated = std::size_t(st.st_size);
     if (stated <= read_limit)
         content.read_whole(stated);

@@ -10,9 +10,26 @@
 #include <string>
 #include <string_view>
 
-// The whole content of a file. A small file is read into memory kept from one
-// file to the next; a bigger one is mapped (MappedFile). Whether it was cut
-// short while it was read goes with it.
+// The memory of the last small file read, kept for the next one: a run over
+// thousands of small files then maps and zeroes no fresh pages for each. The
+// files read one after another take it in turn; it outlives their content.
+class InputMemory
+{
+public:
+    InputMemory() = default;
+    ~InputMemory();
+    InputMemory(const InputMemory &) = delete;
+    InputMemory &operator=(const InputMemory &) = delete;
+
+private:
+    friend class FileContent;
+    char *data = nullptr;
+    std::size_t capacity = 0;
+};
+
+// The whole content of a file. A small file is read into memory that an
+// InputMemory keeps from one file to the next; a bigger one is mapped
+// (MappedFile). Whether it was cut short while it was read goes with it.
 class FileContent
 {
 public:
@@ -34,12 +51,14 @@ public:
     void check_whole() const;
 
 private:
-    friend std::optional<FileContent> read_file(int folder, const std::string &name, const std::string &shown_path);
-    FileContent(Descriptor file, std::string shown_path);
+    friend std::optional<FileContent> read_file(InputMemory &memory, int folder, const std::string &name,
+                                                const std::string &shown_path);
+    FileContent(InputMemory &memory, Descriptor file, std::string shown_path);
     void read_whole(std::size_t expected);
     void map(std::size_t length);
     void reserve(std::size_t new_capacity);
 
+    InputMemory &spare;   // where its memory comes from and goes back to
     Descriptor file;
     std::string shown_path;
     std::optional<MappedFile> mapped;
@@ -51,10 +70,12 @@ private:
 
 // Reads the regular file name in the open folder whole, or gives nothing when
 // name is no regular file (missing, a directory, a FIFO or a device, also one
-// put in its place meanwhile), without waiting on it. A lease that another
+// put in its place meanwhile), without waiting on it. A small file is read
+// into what memory keeps where that is large enough. A lease that another
 // process holds on the file is waited out. Throws OsError naming shown_path,
 // or std::bad_alloc when the memory it needs is not to be had, which for a
 // file that states no size is what the system has free less a reserve.
-std::optional<FileContent> read_file(int folder, const std::string &name, const std::string &shown_path);
+std::optional<FileContent> read_file(InputMemory &memory, int folder, const std::string &name,
+                                     const std::string &shown_path);
 
 #endif

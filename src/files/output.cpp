@@ -41,12 +41,13 @@ void refuse_oversize_writes_without_signal()
 } // namespace
 
 // A new file lies on its folder's file system: only a folder can be a mount point.
-OutputFile::OutputFile(int folder, long file_system_type, NewFile made, std::unique_ptr<char[]> buffer)
+OutputFile::OutputFile(CopyMemory &memory, int folder, long file_system_type, NewFile made,
+                       std::unique_ptr<char[]> buffer)
     : folder(folder)
     , file(std::move(made.file))
     , name(std::move(made.temporary))
     , on_fuse(file_system_type == fuse_super_magic)
-    , writer(file.get(), kept_in_memory(file_system_type), std::move(buffer))
+    , writer(memory, file.get(), kept_in_memory(file_system_type), std::move(buffer))
 {
 }
 
@@ -69,12 +70,13 @@ OutputFile::~OutputFile()
         remove_if_still_ours();
 }
 
-OutputFile OutputFile::create(int folder, FileSystemFacts &file_system, Access access, const std::string &shown_path)
+OutputFile OutputFile::create(CopyMemory &memory, int folder, FileSystemFacts &file_system, Access access,
+                              const std::string &shown_path)
 {
     refuse_oversize_writes_without_signal();
     // Taken before the file is made, so that running out of memory leaves none.
-    std::unique_ptr<char[]> buffer = BufferedWriter::take_buffer();
-    OutputFile copy(folder, file_system.type, open_new_file(folder, file_system, access.mode, shown_path),
+    std::unique_ptr<char[]> buffer = BufferedWriter::take_buffer(memory);
+    OutputFile copy(memory, folder, file_system.type, open_new_file(folder, file_system, access.mode, shown_path),
                     std::move(buffer));
     struct stat st;
     try {
@@ -89,10 +91,10 @@ OutputFile OutputFile::create(int folder, FileSystemFacts &file_system, Access a
     return copy;
 }
 
-OutputFile OutputFile::create(int folder, Access access, const std::string &shown_path)
+OutputFile OutputFile::create(CopyMemory &memory, int folder, Access access, const std::string &shown_path)
 {
     FileSystemFacts file_system(folder);
-    return create(folder, file_system, access, shown_path);
+    return create(memory, folder, file_system, access, shown_path);
 }
 
 void OutputFile::restrict_access(Access access, const std::string &shown_path)

@@ -58,11 +58,13 @@ class OutputFile
 public:
     // A file in folder for the copy that is to be shown as shown_path, with no
     // more access than access grants, on the file system that file_system
-    // tells of. The folder stays open while the file lives. Errors throw
-    // OsError naming shown_path.
-    static OutputFile create(int folder, FileSystemFacts &file_system, Access access, const std::string &shown_path);
+    // tells of, written through the buffer memory keeps and counted in it. The
+    // folder and memory stay while the file lives. Errors throw OsError
+    // naming shown_path.
+    static OutputFile create(CopyMemory &memory, int folder, FileSystemFacts &file_system, Access access,
+                             const std::string &shown_path);
     // The same for a copy made on its own, whose file system is asked for it alone.
-    static OutputFile create(int folder, Access access, const std::string &shown_path);
+    static OutputFile create(CopyMemory &memory, int folder, Access access, const std::string &shown_path);
 
     ~OutputFile();
     OutputFile(OutputFile &&other) noexcept;
@@ -104,7 +106,7 @@ public:
     static FlushedFileSystems flush_together(const std::vector<OutputFile *> &copies);
 
 private:
-    OutputFile(int folder, long file_system_type, NewFile made, std::unique_ptr<char[]> buffer);
+    OutputFile(CopyMemory &memory, int folder, long file_system_type, NewFile made, std::unique_ptr<char[]> buffer);
     void take_identity(const struct stat &st);
     void remove_if_still_ours() const;
 

@@ -25,27 +25,17 @@ constexpr off_t write_back_step = off_t(8) << 20;
 constexpr std::uint64_t memory_step = std::uint64_t(8) << 20;
 constexpr std::uint64_t memory_reserve = std::uint64_t(32) << 20;
 
-// What the copies kept in memory may take before the cgroup is looked at again.
-// Process-wide state: one writer counts it down.
-std::uint64_t memory_unmeasured = 0;
-
-// The buffer of the last copy written, kept for the next one: the copies of a
-// group that wait to be named would otherwise each hold a megabyte, and
-// memory fresh from the system for every copy costs more than writing it.
-// Process-wide state: one copy is written at a time.
-std::unique_ptr<char[]> spare_buffer;
-
 } // namespace
 
-std::unique_ptr<char[]> BufferedWriter::take_buffer()
+std::unique_ptr<char[]> BufferedWriter::take_buffer(CopyMemory &memory)
 {
-    if (spare_buffer)
-        return std::move(spare_buffer);
+    if (memory.spare_buffer)
+        return std::move(memory.spare_buffer);
     return std::unique_ptr<char[]>(new char[output_buffer_size]);
 }
 
-BufferedWriter::BufferedWriter(int fd, bool in_memory, std::unique_ptr<char[]> buffer)
-    : fd(fd), in_memory(in_memory), buffer(std::move(buffer))
+BufferedWriter::BufferedWriter(CopyMemory &memory, int fd, bool in_memory, std::unique_ptr<char[]> buffer)
+    : shared(memory), fd(fd), in_memory(in_memory), buffer(std::move(buffer))
 {
 }
 
@@ -62,7 +52,7 @@ void BufferedWriter::write(const char *data, std::size_t size)
         written += off_t(size);
     } else {
         if (!buffer)
-            buffer = take_buffer();
+            buffer = take_buffer(shared);
         std::memcpy(buffer.get() + used, data, size);
         used += size;
     }
@@ -75,14 +65,14 @@ void BufferedWriter::write(const char *data, std::size_t size)
 // killed. Before that, the copy ends as it would on a full disk.
 void BufferedWriter::count_against_memory(std::size_t size)
 {
-    if (size > memory_unmeasured) {
+    if (size > shared.unmeasured) {
         const std::uint64_t step = std::max<std::uint64_t>(size, memory_step);
         const std::optional<std::uint64_t> left = cgroup_memory_left();
         if (left && *left < step + memory_reserve)
             throw OsError(ENOSPC);
-        memory_unmeasured = step;
+        shared.unmeasured = step;
     }
-    memory_unmeasured -= size;
+    shared.unmeasured -= size;
 }
 
 void BufferedWriter::flush()
@@ -95,8 +85,8 @@ void BufferedWriter::flush()
 void BufferedWriter::finish()
 {
     flush();
-    if (buffer && !spare_buffer)
-        spare_buffer = std::move(buffer);
+    if (buffer && !shared.spare_buffer)
+        shared.spare_buffer = std::move(buffer);
     // A small copy is written back with the others of its group, which costs less.
     if (written - written_back < write_back_step / 8)
         return;
