@@ -41,6 +41,8 @@ struct ByteTable
 {
     Row single;
     std::map<int, Row> rows;
+    // rows by lead byte, so that a decoder made for each small file need not look them up
+    std::array<const Utf8Character *, 256> pair_rows = {};
     // ASCII decodes as itself (not so in VISCII, which has letters in C0), so runs of it can be copied.
     bool ascii_as_is = true;
     LongSequenceReader longer;
@@ -81,6 +83,7 @@ struct ByteTable
                 if (c.consumed == 0)
                     c = replacement(trail[std::size_t(t)] && t >= 0x80 ? 2 : 1);
             }
+            pair_rows[std::size_t(entry.first)] = entry.second.data();
         }
     }
 };
@@ -88,18 +91,14 @@ struct ByteTable
 class TableDecoder : public Decoder
 {
 public:
-    explicit TableDecoder(const ByteTable &table) : table(table)
-    {
-        for (const auto &entry : table.rows)
-            rows[std::size_t(entry.first)] = entry.second.data();
-    }
+    explicit TableDecoder(const ByteTable &table) : table(table) {}
 
     void decode(std::string_view input, ByteSink &out) override
     {
         static const Utf8Character truncated = replacement(1);
         // Local pointers: writes through char* could alias the tables, so members would be reloaded per byte.
         const Utf8Character *const single = table.single.data();
-        const Utf8Character *const *const pair_rows = rows.data();
+        const Utf8Character *const *const pair_rows = table.pair_rows.data();
         const bool ascii_as_is = table.ascii_as_is;
         const LongSequenceReader longer = table.longer;
         Utf8Output output(out);
@@ -140,7 +139,6 @@ public:
 
 private:
     const ByteTable &table;
-    std::array<const Utf8Character *, 256> rows = {};
 };
 
 // Controls stay themselves, as Windows and glibc keep them: ICU's code pages
