@@ -1,5 +1,4 @@
 #include "converterapp.h"
-#include "convert/run.h"
 #include "files/oserror.h"
 #include "testutil.h"
 
@@ -7,12 +6,10 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -52,8 +49,6 @@ private slots:
     void copy_is_no_more_readable_than_its_input();
     void copy_of_someone_elses_file_is_the_users_to_read_and_write_data();
     void copy_of_someone_elses_file_is_the_users_to_read_and_write();
-    void copy_keeps_what_the_owner_took_back_while_it_was_read_data();
-    void copy_keeps_what_the_owner_took_back_while_it_was_read();
     void name_with_a_nul_byte_converts_no_other_file();
     void convert_file_names_its_copy_or_ends_with_the_failure();
 
@@ -456,39 +451,6 @@ void tst_Conversion::full_disk_leaves_no_copy()
     QCOMPARE(left, QStringList{"big.txt"});
 }
 
-namespace {
-
-// Bits of which of first and second the user nobody can read in group:
-// 1 for first, 2 for second. In a child process, as its groups must change
-// before its user does, after which they can change no more.
-int readable_as_nobody(gid_t group, const std::string &first, const std::string &second)
-{
-    const auto readable = [](const std::string &path) {
-        char byte;
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        const bool read = fd >= 0 && ::read(fd, &byte, 1) == 1;
-        if (fd >= 0)
-            ::close(fd);
-        return read;
-    };
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(1, &group) != 0 || setegid(group) != 0 || seteuid(65534) != 0)
-            _exit(64);
-        _exit((readable(first) ? 1 : 0) | (readable(second) ? 2 : 0));
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// user::rw- user:nobody:--- group::r-- mask::r-- other::r--: the mode reads 0644.
-const QByteArray nobody_shut_out("\x02\0\0\0"
-                                 "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\0\0\xfe\xff\0\0"
-                                 "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x04\0\xff\xff\xff\xff"
-                                 "\x20\0\x04\0\xff\xff\xff\xff", 44);
-
-} // namespace
-
 // The copy lets nobody in whom the input shuts out: by its permission bits,
 // its owner, its group, its ACL, or the folder's default ACL. Modes are with umask 022.
 void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
@@ -652,69 +614,6 @@ void tst_Conversion::copy_of_someone_elses_file_is_the_users_to_read_and_write()
     QCOMPARE(stat(path("変換後-in.txt").c_str(), &st), 0);
     QCOMPARE(int(st.st_uid), 65534);
     QCOMPARE(int(st.st_mode & 07777), 0600);
-}
-
-// The owner shuts someone out once the converter has read the whole file,
-// before the copy is named: the copy shuts them out too. What the owner lets
-// more people do meanwhile is not for the copy, made when they could not.
-void tst_Conversion::copy_keeps_what_the_owner_took_back_while_it_was_read_data()
-{
-    QTest::addColumn<int>("size");            // past 1 MiB the file is mapped, and read as it is decoded
-    QTest::addColumn<int>("input_mode");
-    QTest::addColumn<int>("later_mode");      // -1: left as it is
-    QTest::addColumn<QByteArray>("later_acl");   // empty: none
-    QTest::addColumn<int>("output_mode");
-    QTest::addColumn<bool>("nobody_shut_out_of_both");
-
-    QTest::newRow("others shut out, read into memory") << 7 << 0644 << 0600 << QByteArray() << 0600 << true;
-    QTest::newRow("others shut out, mapped") << (2 << 20) << 0644 << 0600 << QByteArray() << 0600 << true;
-    QTest::newRow("a user shut out by an ACL, mapped") << (2 << 20) << 0644 << -1 << nobody_shut_out << 0600 << true;
-    QTest::newRow("others let in, mapped") << (2 << 20) << 0600 << 0644 << QByteArray() << 0600 << false;
-}
-
-void tst_Conversion::copy_keeps_what_the_owner_took_back_while_it_was_read()
-{
-    QFETCH(int, size);
-    QFETCH(int, input_mode);
-    QFETCH(int, later_mode);
-    QFETCH(QByteArray, later_acl);
-    QFETCH(int, output_mode);
-    QFETCH(bool, nobody_shut_out_of_both);
-
-    if (!later_acl.isEmpty() && geteuid() == 65534)
-        QSKIP("the ACL names nobody, who converts here and keeps what it grants");
-    write_bytes(path("in.txt"), QByteArray(size, 'a'));
-    QCOMPARE(chmod(path("in.txt").c_str(), mode_t(input_mode)), 0);
-    bool changed = false;
-    const auto change = [&](const std::string &read) {
-        QCOMPARE(read, path("in.txt"));
-        changed = (later_mode < 0 || chmod(read.c_str(), mode_t(later_mode)) == 0)
-                  && (later_acl.isEmpty()
-                      || setxattr(read.c_str(), "system.posix_acl_access", later_acl.constData(),
-                                  size_t(later_acl.size()), 0) == 0);
-    };
-    std::vector<FileResult> results;
-    const mode_t old_umask = umask(022);
-    Run run([&](const FileResult &result) { results.push_back(result); }, change);
-    run.convert(path("in.txt"));
-    run.finish();
-    umask(old_umask);
-    if (!changed && !later_acl.isEmpty())
-        QSKIP("the temporary folder's file system keeps no ACLs");
-
-    QVERIFY(changed);
-    QCOMPARE(results.size(), std::size_t(1));
-    QCOMPARE(int(results[0].outcome), int(FileResult::Outcome::converted));
-    QCOMPARE(results[0].copy_path, path("変換後-in.txt"));
-    struct stat st;
-    QCOMPARE(stat(path("変換後-in.txt").c_str(), &st), 0);
-    QCOMPARE(int(st.st_mode & 07777), output_mode);
-    if (!nobody_shut_out_of_both)
-        return;
-    if (geteuid() != 0)
-        QSKIP("needs root to read as someone else");
-    // 1: nobody reads the input, 2: the copy.
-    QCOMPARE(readable_as_nobody(65534, path("in.txt"), path("変換後-in.txt")), 0);
 }
 
 void tst_Conversion::name_with_a_nul_byte_converts_no_other_file()

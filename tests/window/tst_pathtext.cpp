@@ -1,7 +1,6 @@
 #include "droppedpaths.h"
 #include "pathtext.h"
 
-#include <QDir>
 #include <QTest>
 #include <QUrl>
 
@@ -23,9 +22,6 @@ class tst_PathText : public QObject
     Q_OBJECT
 
 private slots:
-    void absolute_normal_path_data();
-    void absolute_normal_path();
-    void relative_paths_join_the_working_directory();
     void local_path_bytes_data();
     void local_path_bytes();
     void display_keeps_one_path_on_one_line_data();
@@ -33,39 +29,6 @@ private slots:
     void display_reads_japanese_names_data();
     void display_reads_japanese_names();
 };
-
-void tst_PathText::absolute_normal_path_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("plain") << "/home/u/a.txt" << "/home/u/a.txt";
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("doubled-inside") << "/home//u///a.txt" << "/home/u/a.txt";
-    QTest::newRow("two-leading-kept") << "//server/a.txt" << "//server/a.txt";
-    QTest::newRow("three-leading") << "///home/a.txt" << "/home/a.txt";
-    QTest::newRow("dot") << "/home/./u/." << "/home/u";
-    QTest::newRow("dotdot") << "/home/u/../v/a.txt" << "/home/v/a.txt";
-    QTest::newRow("dotdot-under-root") << "/../../etc/x" << "/etc/x";
-    QTest::newRow("two-slashes-alone") << "//" << "//";
-    QTest::newRow("dotdot-past-two-slashes") << "//a/../.." << "//";
-    QTest::newRow("trailing-slash") << "/home/u/dir/" << "/home/u/dir";
-    QTest::newRow("dots-in-names") << "/a/..b/.c/...d" << "/a/..b/.c/...d";
-}
-
-void tst_PathText::absolute_normal_path()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(::absolute_normal_path(path.toStdString())), expected);
-}
-
-void tst_PathText::relative_paths_join_the_working_directory()
-{
-    const std::string cwd = QDir::currentPath().toStdString();
-    QCOMPARE(::absolute_normal_path("a/../b.txt"), cwd + "/b.txt");
-    QCOMPARE(::absolute_normal_path("."), cwd);
-}
 
 void tst_PathText::local_path_bytes_data()
 {

@@ -1,5 +1,5 @@
-#include "converterapp.h"
-#include "testutil.h"
+#include "files/naming.h"
+#include "filetestutil.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,9 +16,6 @@ private slots:
     void unique_output_path();
     void root_directory_gets_no_doubled_slash();
     void folder_that_cannot_be_examined_counts_as_free();
-
-private:
-    ConverterApp window;
 };
 
 void tst_Naming::unique_output_path_data()
@@ -62,13 +59,13 @@ void tst_Naming::unique_output_path()
             testutil::write_bytes(path, "x");
     }
 
-    QCOMPARE(QString::fromStdString(window.unique_output_path(directory, filename.toStdString())),
+    QCOMPARE(QString::fromStdString(::unique_output_path(directory, filename.toStdString())),
              dir.path() + "/" + expected);
 }
 
 void tst_Naming::root_directory_gets_no_doubled_slash()
 {
-    QCOMPARE(QString::fromStdString(window.unique_output_path("/", "no-such-file-here")),
+    QCOMPARE(QString::fromStdString(::unique_output_path("/", "no-such-file-here")),
              QString("/変換後-no-such-file-here"));
 }
 
@@ -77,9 +74,9 @@ void tst_Naming::root_directory_gets_no_doubled_slash()
 void tst_Naming::folder_that_cannot_be_examined_counts_as_free()
 {
     const std::string folder = "/tmp/" + std::string(300, 'd');
-    QCOMPARE(QString::fromStdString(window.unique_output_path(folder, "memo.txt")),
+    QCOMPARE(QString::fromStdString(::unique_output_path(folder, "memo.txt")),
              QString::fromStdString(folder) + "/変換後-memo.txt");
 }
 
-QTEST_MAIN(tst_Naming)
+QTEST_APPLESS_MAIN(tst_Naming)
 #include "tst_naming.moc"
