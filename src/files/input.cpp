@@ -100,8 +100,8 @@ struct SpareMemory
 
 } // namespace
 
-FileContent::FileContent(Descriptor file, std::string shown_path)
-    : file(std::move(file)), shown_path(std::move(shown_path))
+FileContent::FileContent(Descriptor opened, std::string shown)
+    : file(std::move(opened)), shown_path(std::move(shown))
 {
 }
 

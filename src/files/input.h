@@ -35,7 +35,7 @@ public:
 
 private:
     friend std::optional<FileContent> read_file(int folder, const std::string &name, const std::string &shown_path);
-    FileContent(Descriptor file, std::string shown_path);
+    FileContent(Descriptor opened, std::string shown);
     void read_whole(std::size_t expected);
     void map(std::size_t length);
     void reserve(std::size_t new_capacity);

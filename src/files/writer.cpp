@@ -44,8 +44,8 @@ std::unique_ptr<char[]> BufferedWriter::take_buffer()
     return std::unique_ptr<char[]>(new char[output_buffer_size]);
 }
 
-BufferedWriter::BufferedWriter(int fd, bool in_memory, std::unique_ptr<char[]> buffer)
-    : fd(fd), in_memory(in_memory), buffer(std::move(buffer))
+BufferedWriter::BufferedWriter(int file_fd, bool memory_backed, std::unique_ptr<char[]> write_buffer)
+    : fd(file_fd), in_memory(memory_backed), buffer(std::move(write_buffer))
 {
 }
 
