@@ -3,6 +3,8 @@ BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
 # The same built with clang, AddressSanitizer and UBSan, with the fuzz targets
 SANITIZE_DIR ?= build-sanitize
+# Warnings as errors (ON or OFF): on where CI=true, as the CI builds
+WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
 # Extra CMake flags which extend the default set
 CMAKE_EXTRA_FLAGS ?=
 # Where `make install` puts the program
@@ -66,9 +68,9 @@ TEST_PACKAGES := $(RUN_PACKAGES) $(BENCH_PACKAGES) $(SANITIZE_PACKAGES) $(PACKAG
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
 # CMake runs once in each build folder, and again whenever its settings change.
-CMAKE_SETTINGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_EXTRA_FLAGS)
+CMAKE_SETTINGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DPERNORA_WERROR=$(WERROR) $(CMAKE_EXTRA_FLAGS)
 SANITIZE_SETTINGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPERNORA_SANITIZE=ON \
-	$(CMAKE_EXTRA_FLAGS)
+	-DPERNORA_WERROR=$(WERROR) $(CMAKE_EXTRA_FLAGS)
 
 # Configures build folder $(1) with settings $(2), unless its stamp says it was so configured.
 configure_in = @if [ "$$(cat $(1)/.settings 2>/dev/null)" != "$(2)" ]; then \

@@ -33,7 +33,7 @@ public:
 class FileSink : public ByteSink
 {
 public:
-    explicit FileSink(std::FILE *file) : file(file) {}
+    explicit FileSink(std::FILE *stream) : file(stream) {}
     void write(const char *data, std::size_t size) override { std::fwrite(data, 1, size, file); }
 
 private:

@@ -56,7 +56,7 @@ constexpr uint coord_type_window = 1;   // ATSPI_COORD_TYPE_WINDOW
 class WindowCoordinates : public QDBusVirtualObject
 {
 public:
-    explicit WindowCoordinates(QDBusVirtualObject *bridge) : QDBusVirtualObject(bridge), bridge(bridge) {}
+    explicit WindowCoordinates(QDBusVirtualObject *qt_bridge) : QDBusVirtualObject(qt_bridge), bridge(qt_bridge) {}
 
     QString introspect(const QString &path) const override { return bridge->introspect(path); }
 

@@ -41,9 +41,9 @@ void ConverterApp::convert_file(const std::string &path)
         std::rethrow_exception(failure);
 }
 
-QString ConverterApp::detect_encoding(std::string_view data) const
+QString ConverterApp::detect_encoding(std::string_view bytes) const
 {
-    return QString::fromStdString(::detect_encoding(detector, data));
+    return QString::fromStdString(::detect_encoding(detector, bytes));
 }
 
 std::string ConverterApp::unique_output_path(const std::string &directory, const std::string &filename) const

@@ -37,7 +37,7 @@ public:
 
     void convert_dropped_files();
     void convert_file(const std::string &path);
-    QString detect_encoding(std::string_view data) const;
+    QString detect_encoding(std::string_view bytes) const;
     std::string unique_output_path(const std::string &directory, const std::string &filename) const;
 
 protected:

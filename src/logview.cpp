@@ -74,10 +74,10 @@ bool holds_unwrapped_line(const QTextDocument *document)
 
 } // namespace
 
-LogView::LogView(QTextEdit *area) : area(area)
+LogView::LogView(QTextEdit *text_area) : area(text_area)
 {
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrolled);
-    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LogView::range_changed);
+    connect(text_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrolled);
+    connect(text_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LogView::range_changed);
 }
 
 void LogView::add(const QString &line)
@@ -88,9 +88,9 @@ void LogView::add(const QString &line)
         append({line});
 }
 
-LogView::Batch::Batch(LogView &view) : view(view)
+LogView::Batch::Batch(LogView &log_view) : view(log_view)
 {
-    view.gathering = true;
+    log_view.gathering = true;
 }
 
 LogView::Batch::~Batch()

@@ -15,8 +15,8 @@ class LogView : public QObject
     Q_OBJECT
 
 public:
-    // area is the text area the window made for the log.
-    explicit LogView(QTextEdit *area);
+    // text_area is the text area the window made for the log.
+    explicit LogView(QTextEdit *text_area);
 
     void add(const QString &line);
 
@@ -24,7 +24,7 @@ public:
     class Batch
     {
     public:
-        explicit Batch(LogView &view);
+        explicit Batch(LogView &log_view);
         ~Batch();
         Batch(const Batch &) = delete;
         Batch &operator=(const Batch &) = delete;

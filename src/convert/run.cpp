@@ -18,7 +18,7 @@ namespace {
 class CopySink final : public ByteSink
 {
 public:
-    CopySink(OutputFile &copy, const FileContent &input) : copy(copy), input(input) {}
+    CopySink(OutputFile &output, const FileContent &content) : copy(output), input(content) {}
     void write(const char *data, std::size_t size) override
     {
         // The rest of a file cut short reads as zeros, which need no decoding.
@@ -82,9 +82,9 @@ std::unique_ptr<WrittenCopy> write_copy(RunResources &resources, RunFolders &fol
 
 } // namespace
 
-Run::Run(std::function<void(const FileResult &)> report, std::function<void(const std::string &)> read_whole)
-    : report(std::move(report))
-    , read_whole(std::move(read_whole))
+Run::Run(std::function<void(const FileResult &)> on_result, std::function<void(const std::string &)> on_read_whole)
+    : report(std::move(on_result))
+    , read_whole(std::move(on_read_whole))
     , batch([this](const SettledCopy &copy) { copy_settled(copy); })
 {
 }

@@ -37,21 +37,21 @@ struct RunResources
 // A conversion run: each file is read, its encoding detected, and its text
 // decoded into a UTF-8 copy beside it; the copies reach the disk and their
 // names a group at a time (see CopyBatch). Call convert() for each file in
-// turn, then finish(); report hears of every file once, in the order they
+// turn, then finish(); on_result hears of every file once, in the order they
 // were given, each converted one once its copy's name is on the disk. A
 // failure of one file is its result, and the run goes on.
 //
 // What a copy may grant is read from its open input when the copy is made,
 // and again once the input's last byte is read (see
 // FileContent::copy_access()); the copy keeps the less of the two.
-// read_whole, where given, hears of each input's path between its last byte
+// on_read_whole, where given, hears of each input's path between its last byte
 // and that second look, where a change of its owner's is the last to reach
 // the copy: the tests make one there.
 class Run
 {
 public:
-    explicit Run(std::function<void(const FileResult &)> report,
-                 std::function<void(const std::string &)> read_whole = {});
+    explicit Run(std::function<void(const FileResult &)> on_result,
+                 std::function<void(const std::string &)> on_read_whole = {});
 
     void convert(const std::string &path);
     void finish();

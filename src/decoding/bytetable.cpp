@@ -47,7 +47,7 @@ struct ByteTable
     bool ascii_as_is = true;
     LongSequenceReader longer;
 
-    ByteTable(const Reader &read, LongSequenceReader longer) : longer(longer)
+    ByteTable(const Reader &read, LongSequenceReader read_longer) : longer(read_longer)
     {
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
@@ -70,7 +70,7 @@ struct ByteTable
                 if (r.kind == Reading::Character) {
                     row[std::size_t(t)] = encode(r.character, 2);
                     trail[std::size_t(t)] = true;
-                } else if (r.kind == Reading::Incomplete && longer) {
+                } else if (r.kind == Reading::Incomplete && read_longer) {
                     row[std::size_t(t)] = {{}, starts_longer};
                 } else {
                     row[std::size_t(t)] = {};
@@ -91,7 +91,7 @@ struct ByteTable
 class TableDecoder : public Decoder
 {
 public:
-    explicit TableDecoder(const ByteTable &table) : table(table) {}
+    explicit TableDecoder(const ByteTable &byte_table) : table(byte_table) {}
 
     void decode(std::string_view input, ByteSink &out) override
     {

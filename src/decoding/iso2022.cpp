@@ -81,7 +81,7 @@ const Variant iso_2022_kr{
 class Iso2022Decoder : public Decoder
 {
 public:
-    explicit Iso2022Decoder(const Variant &variant) : variant(variant) {}
+    explicit Iso2022Decoder(const Variant &chosen) : variant(chosen) {}
 
     void decode(std::string_view input, ByteSink &sink) override
     {

@@ -99,7 +99,7 @@ double chinese_or_korean_character_cost(char32_t c, Writing writing)
 
 double chinese_or_korean_cost(const std::u32string &text, Writing writing, double limit)
 {
-    return ideographic_text_cost(text, limit, [writing](const std::u32string &text, std::size_t i) {
-        return chinese_or_korean_character_cost(text[i], writing) + glued_cost(text, i);
+    return ideographic_text_cost(text, limit, [writing](const std::u32string &characters, std::size_t i) {
+        return chinese_or_korean_character_cost(characters[i], writing) + glued_cost(characters, i);
     });
 }

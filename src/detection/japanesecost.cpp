@@ -86,14 +86,14 @@ double japanese_cost(const std::u32string &text, double limit)
 {
     int halfwidth = 0;
     bool before_ta = false;
-    const double cost = ideographic_text_cost(text, limit, [&](const std::u32string &text, std::size_t i) {
-        const char32_t c = text[i];
+    const double cost = ideographic_text_cost(text, limit, [&](const std::u32string &characters, std::size_t i) {
+        const char32_t c = characters[i];
         if (is_halfwidth_katakana(c)) {
             ++halfwidth;
             before_ta = before_ta || is_before_ta(c);
-            return halfwidth_katakana_cost(text, i);
+            return halfwidth_katakana_cost(characters, i);
         }
-        return japanese_character_cost(c) + (is_kana(c) ? 0 : glued_cost(text, i));
+        return japanese_character_cost(c) + (is_kana(c) ? 0 : glued_cost(characters, i));
     });
     // Cyrillic and Greek capitals read as half-width katakana are all ﾀ to ﾟ;
     // names and words of Japanese hardly ever are (ﾏｸﾍﾞｽ ﾊｼﾞﾒ is not).

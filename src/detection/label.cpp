@@ -147,8 +147,8 @@ std::vector<Weighable> weighable(std::string_view detected, std::string_view byt
 class Evidence
 {
 public:
-    Evidence(std::string_view detected, std::string_view bytes)
-        : detected(detected), declared(declared_encoding(bytes)), word(detectors_word(detected, bytes))
+    Evidence(std::string_view detectors_name, std::string_view bytes)
+        : detected(detectors_name), declared(declared_encoding(bytes)), word(detectors_word(detectors_name, bytes))
     {
     }
 

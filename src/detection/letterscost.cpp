@@ -35,7 +35,7 @@ bool is_thai_mark(char32_t c)
 class WordsWithAscii
 {
 public:
-    explicit WordsWithAscii(const std::u32string &text) : text(text) {}
+    explicit WordsWithAscii(const std::u32string &characters) : text(characters) {}
 
     bool hold(std::size_t i)
     {

@@ -13,7 +13,7 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 class StartSink final : public ByteSink
 {
 public:
-    explicit StartSink(std::size_t kept) : kept(kept) {}
+    explicit StartSink(std::size_t start_size) : kept(start_size) {}
 
     void write(const char *data, std::size_t size) override
     {

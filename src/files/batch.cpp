@@ -47,8 +47,8 @@ std::size_t raise_open_file_limit_for_copies()
     return std::clamp<std::size_t>(open > spare ? (open - spare) / 2 : 0, 2, most_copy_descriptors);
 }
 
-CopyBatch::CopyBatch(std::function<void(const SettledCopy &)> settled)
-    : settled(std::move(settled)), most_descriptors(raise_open_file_limit_for_copies())
+CopyBatch::CopyBatch(std::function<void(const SettledCopy &)> on_settled)
+    : settled(std::move(on_settled)), most_descriptors(raise_open_file_limit_for_copies())
 {
 }
 

@@ -20,7 +20,7 @@
 //
 // The calling sequence:
 //
-//   CopyBatch batch(settled);           raises the process's limit on open files
+//   CopyBatch batch(on_settled);        raises the process's limit on open files
 //   for each file:
 //       OutputFile file = OutputFile::create(...); file.write(...); file.finish_writing();
 //       batch.add(std::make_unique<WrittenCopy>(..., std::move(file), ...));   may end a group
@@ -30,7 +30,7 @@
 // descriptors as it may hold, or at finish(). Ending it flushes the group's data together with the names the
 // group before was given, closes and settles the copies of the group before,
 // and then names each copy of this one through its NameSearch; those names
-// reach the disk with the next group's flush, or finish()'s own. settled is
+// reach the disk with the next group's flush, or finish()'s own. on_settled is
 // called once for each copy added, in the order they were added, when its
 // name is on the disk or it has failed; a copy that failed is removed, and
 // the others are never touched again.
@@ -58,7 +58,7 @@ struct SettledCopy
 class CopyBatch
 {
 public:
-    explicit CopyBatch(std::function<void(const SettledCopy &)> settled);
+    explicit CopyBatch(std::function<void(const SettledCopy &)> on_settled);
     CopyBatch(const CopyBatch &) = delete;
     CopyBatch &operator=(const CopyBatch &) = delete;
 

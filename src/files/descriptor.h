@@ -7,7 +7,7 @@
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd) : fd(fd) {}
+    explicit Descriptor(int owned_fd) : fd(owned_fd) {}
     ~Descriptor();
     Descriptor(Descriptor &&other) noexcept;
     Descriptor &operator=(Descriptor &&other) noexcept;

@@ -97,8 +97,8 @@ InputMemory::~InputMemory()
         munmap(data, capacity);
 }
 
-FileContent::FileContent(InputMemory &memory, Descriptor file, std::string shown_path)
-    : spare(memory), file(std::move(file)), shown_path(std::move(shown_path))
+FileContent::FileContent(InputMemory &memory, Descriptor opened, std::string shown)
+    : spare(memory), file(std::move(opened)), shown_path(std::move(shown))
 {
 }
 

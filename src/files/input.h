@@ -53,7 +53,7 @@ public:
 private:
     friend std::optional<FileContent> read_file(InputMemory &memory, int folder, const std::string &name,
                                                 const std::string &shown_path);
-    FileContent(InputMemory &memory, Descriptor file, std::string shown_path);
+    FileContent(InputMemory &memory, Descriptor opened, std::string shown);
     void read_whole(std::size_t expected);
     void map(std::size_t length);
     void reserve(std::size_t new_capacity);

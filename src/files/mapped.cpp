@@ -99,11 +99,11 @@ std::optional<MappedFile> MappedFile::map(int fd, std::size_t length)
     return MappedFile(static_cast<char *>(memory), length);
 }
 
-MappedFile::MappedFile(char *data, std::size_t length) : data(data), length(length)
+MappedFile::MappedFile(char *start, std::size_t size) : data(start), length(size)
 {
     mapped_input.cut_short = 0;
-    mapped_input.length = length;
-    mapped_input.start = data;
+    mapped_input.length = size;
+    mapped_input.start = start;
 }
 
 MappedFile::~MappedFile()

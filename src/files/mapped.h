@@ -34,7 +34,7 @@ public:
     bool cut_short() const;
 
 private:
-    MappedFile(char *data, std::size_t length);
+    MappedFile(char *start, std::size_t size);
 
     char *data;
     std::size_t length;

@@ -12,7 +12,7 @@ inline constexpr std::string_view copy_prefix = "変換後-";
 // "変換後-{filename}", then "変換後-{stem}({turn}){ext}" split at the last dot.
 std::string candidate_name(const std::string &filename, std::uint64_t turn);
 
-// The free names for the copy of `filename` in an open folder, in the order
+// The free names for the copy of `input_name` in an open folder, in the order
 // they are tried. A name is taken when something exists there, following
 // links; a dangling link, and a name that cannot be examined, count as free.
 // The copy asks for the next one when its name turns up taken by the time it
@@ -20,7 +20,7 @@ std::string candidate_name(const std::string &filename, std::uint64_t turn);
 class NameSearch
 {
 public:
-    NameSearch(int folder, std::string filename);
+    NameSearch(int folder_fd, std::string input_name);
     const std::string &name() const { return current; }
     // Moves on to the next free name after the current one.
     void next();

@@ -41,9 +41,9 @@ void refuse_oversize_writes_without_signal()
 } // namespace
 
 // A new file lies on its folder's file system: only a folder can be a mount point.
-OutputFile::OutputFile(CopyMemory &memory, int folder, long file_system_type, NewFile made,
+OutputFile::OutputFile(CopyMemory &memory, int folder_fd, long file_system_type, NewFile made,
                        std::unique_ptr<char[]> buffer)
-    : folder(folder)
+    : folder(folder_fd)
     , file(std::move(made.file))
     , name(std::move(made.temporary))
     , on_fuse(file_system_type == fuse_super_magic)

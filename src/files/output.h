@@ -106,7 +106,7 @@ public:
     static FlushedFileSystems flush_together(const std::vector<OutputFile *> &copies);
 
 private:
-    OutputFile(CopyMemory &memory, int folder, long file_system_type, NewFile made, std::unique_ptr<char[]> buffer);
+    OutputFile(CopyMemory &memory, int folder_fd, long file_system_type, NewFile made, std::unique_ptr<char[]> buffer);
     void take_identity(const struct stat &st);
     void remove_if_still_ours() const;
 

@@ -34,8 +34,8 @@ std::unique_ptr<char[]> BufferedWriter::take_buffer(CopyMemory &memory)
     return std::unique_ptr<char[]>(new char[output_buffer_size]);
 }
 
-BufferedWriter::BufferedWriter(CopyMemory &memory, int fd, bool in_memory, std::unique_ptr<char[]> buffer)
-    : shared(memory), fd(fd), in_memory(in_memory), buffer(std::move(buffer))
+BufferedWriter::BufferedWriter(CopyMemory &memory, int file_fd, bool memory_backed, std::unique_ptr<char[]> write_buffer)
+    : shared(memory), fd(file_fd), in_memory(memory_backed), buffer(std::move(write_buffer))
 {
 }
 

@@ -31,10 +31,10 @@ public:
     // A buffer for the next writer: the last one's, or a new one.
     static std::unique_ptr<char[]> take_buffer(CopyMemory &memory);
 
-    // Writes to fd, which stays open while the writer lives. in_memory: the
-    // file lies on tmpfs or ramfs, memory of the cgroup that writes it.
+    // Writes to file_fd, which stays open while the writer lives. memory_backed:
+    // the file lies on tmpfs or ramfs, memory of the cgroup that writes it.
     // memory is where its buffer goes once it is done with it.
-    BufferedWriter(CopyMemory &memory, int fd, bool in_memory, std::unique_ptr<char[]> buffer);
+    BufferedWriter(CopyMemory &memory, int file_fd, bool memory_backed, std::unique_ptr<char[]> write_buffer);
 
     void write(const char *data, std::size_t size);
     // Writes out what is buffered.
