@@ -51,6 +51,8 @@ BENCH_TEXT_PACKAGES := skkdic skkdic-extra iso-codes shared-mime-info libgtk-3-c
 TABLE_PACKAGES := kanjidic libglib2.0-data libgtk-3-common unicode-data git gettext gettext-base make xz-utils wget man-db login
 # clang and its runtimes build the sanitizer and fuzzing build
 SANITIZE_PACKAGES := clang libclang-rt-dev
+# The clang-format .clang-format is written for, which Debian 12 and 13 both have
+FORMAT_PACKAGES := clang-format-19
 # lintian, appstream, man-db and desktop-file-utils check the package and its files
 PACKAGE_CHECK_PACKAGES := $(DEB_PACKAGES) lintian appstream man-db desktop-file-utils
 # The desktop test: a virtual display, a window manager, pointer and keyboard control, a
@@ -63,7 +65,7 @@ DESKTOP_PACKAGES := xvfb xauth openbox xdotool x11-xserver-utils sway xwayland q
 # files of its own through FUSE with fusepy
 FILESYSTEM_PACKAGES := e2fsprogs xfsprogs exfatprogs exfat-fuse ntfs-3g fuse3 python3-fusepy
 TEST_PACKAGES := $(RUN_PACKAGES) $(BENCH_PACKAGES) $(SANITIZE_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(DESKTOP_PACKAGES) \
-	$(FILESYSTEM_PACKAGES) $(TABLE_PACKAGES)
+	$(FILESYSTEM_PACKAGES) $(TABLE_PACKAGES) $(FORMAT_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
@@ -87,8 +89,8 @@ install_missing = @missing=$$(for alternatives in $(foreach p,$(1),'$(p)'); do \
 		$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
-.PHONY: all program configure sanitize deps test-deps bench-deps run test test-release fuzz bench check-tables deb install \
-	clean distclean
+.PHONY: all program configure sanitize deps test-deps bench-deps run test test-release fuzz bench check-tables format \
+	check-format deb install clean distclean
 
 all: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -175,6 +177,17 @@ bench: bench-deps
 check-tables:
 	$(call install_missing,python3 $(TABLE_PACKAGES))
 	/usr/bin/python3 src/detection/check_tables.py || [ $$? -eq 77 ]
+
+# Lays the committed C++ sources out as .clang-format says, in place, but for the
+# generated tables; check-format lists those it would change and how, and fails.
+# The test suite's source_format test is the same check.
+format:
+	$(call install_missing,$(FORMAT_PACKAGES))
+	tests/format/check_format.sh --write
+
+check-format:
+	$(call install_missing,$(FORMAT_PACKAGES))
+	tests/format/check_format.sh
 
 # The Debian package, built by CPack into the build folder
 deb:

@@ -21,6 +21,7 @@ namespace {
 // and 0xA8BC, which the 2000 edition mapped to U+E7C7. 0xA3A0, private use in
 // every edition (U+E5E5), is the ideographic space, as the WHATWG Encoding
 // Standard and ICU 73 and later decode it: the files that carry it meant one.
+// clang-format off
 constexpr std::pair<std::uint16_t, char32_t> two_byte_2022[] = {
     {0xA6D9, 0xFE10}, {0xA6DA, 0xFE12}, {0xA6DB, 0xFE11}, {0xA6DC, 0xFE13}, {0xA6DD, 0xFE14},
     {0xA6DE, 0xFE15}, {0xA6DF, 0xFE16}, {0xA6EC, 0xFE17}, {0xA6ED, 0xFE18}, {0xA6F3, 0xFE19},
@@ -39,6 +40,7 @@ constexpr std::pair<std::uint32_t, char32_t> four_byte_2022[] = {
     {0x82359131, 0xE832}, {0x82359132, 0xE843}, {0x82359133, 0xE854}, {0x82359134, 0xE864},
     {0x8135F437, 0xE7C7},
 };
+// clang-format on
 
 // A four-byte code's place in the order of all of them, from 0x81308130 on.
 std::uint32_t linear(const unsigned char *p)

@@ -64,6 +64,7 @@ Charset94 cns_plane_5() { return cns_11643_plane(5); }
 Charset94 cns_plane_6() { return cns_11643_plane(6); }
 Charset94 cns_plane_7() { return cns_11643_plane(7); }
 
+// clang-format off
 const Variant iso_2022_cn{
     {{"$)A", 1, gb2312}, {"$)G", 1, cns_plane_1}, {"$)E", 1, iso_ir_165}, {"$*H", 2, cns_plane_2},
      {"$+I", 3, cns_plane_3}, {"$+J", 3, cns_plane_4}, {"$+K", 3, cns_plane_5}, {"$+L", 3, cns_plane_6},
@@ -71,6 +72,7 @@ const Variant iso_2022_cn{
     {nullptr, nullptr, cns_plane_2, nullptr},
     true,
 };
+// clang-format on
 
 const Variant iso_2022_kr{
     {{"$)C", 1, ks_x_1001}},

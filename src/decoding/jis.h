@@ -77,12 +77,14 @@ enum class JisSet { Ascii, Roman, Katakana, Jis0208, Jis0212 };
 inline std::size_t iso_2022_jp_escape(const unsigned char *p, const unsigned char *end, JisSet &set)
 {
     struct Escape { std::string_view bytes; std::optional<JisSet> set; };   // no set: the set stays
+    // clang-format off
     static constexpr Escape escapes[] = {
         {"(B", JisSet::Ascii}, {"(J", JisSet::Roman}, {"(H", JisSet::Roman}, {"(I", JisSet::Katakana},
         {"$@", JisSet::Jis0208}, {"$B", JisSet::Jis0208}, {"$(B", JisSet::Jis0208}, {"$(D", JisSet::Jis0212},
         // "ESC & @" announces the 1990 edition of JIS X 0208 before "ESC $ B".
         {"&@", std::nullopt},
     };
+    // clang-format on
     const std::string_view rest(reinterpret_cast<const char *>(p), std::size_t(end - p));
     for (const Escape &escape : escapes) {
         if (rest.substr(0, escape.bytes.size()) == escape.bytes) {

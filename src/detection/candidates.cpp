@@ -109,6 +109,7 @@ Alphabet alphabet_of(std::string_view label)
         std::string_view label;
         Alphabet alphabet;
     };
+    // clang-format off
     static const Named names[] = {
         {"WINDOWS-1251", Alphabet::Cyrillic}, {"KOI8-R", Alphabet::Cyrillic},     {"KOI8-U", Alphabet::Cyrillic},
         {"IBM855", Alphabet::Cyrillic},       {"IBM866", Alphabet::Cyrillic},     {"MAC-CYRILLIC", Alphabet::Cyrillic},
@@ -118,6 +119,7 @@ Alphabet alphabet_of(std::string_view label)
         {"ISO-8859-6", Alphabet::Other},      {"GB18030", Alphabet::Ideographs},  {"BIG5", Alphabet::Ideographs},
         {"UHC", Alphabet::Ideographs},        {"EUC-KR", Alphabet::Ideographs},
     };
+    // clang-format on
     for (const Named &named : names) {
         if (named.label == label)
             return named.alphabet;

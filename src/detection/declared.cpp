@@ -14,6 +14,7 @@ struct Alias
     const char *label;
 };
 
+// clang-format off
 constexpr Alias aliases[] = {
     {"SHIFT_JIS", "SHIFT_JIS"},       {"SHIFT-JIS", "SHIFT_JIS"},       {"SJIS", "SHIFT_JIS"},
     {"X-SJIS", "SHIFT_JIS"},          {"WINDOWS-31J", "SHIFT_JIS"},     {"CP932", "SHIFT_JIS"},
@@ -29,6 +30,7 @@ constexpr Alias aliases[] = {
     {"CP866", "IBM866"},              {"X-MAC-CYRILLIC", "MAC-CYRILLIC"}, {"WINDOWS-1253", "WINDOWS-1253"},
     {"ISO-8859-7", "ISO-8859-7"},     {"TIS-620", "TIS-620"},           {"WINDOWS-874", "TIS-620"},
 };
+// clang-format on
 
 bool equal_in_upper_case(std::string_view text, std::string_view upper_key)
 {

@@ -54,6 +54,7 @@ void tst_Decoder::decodes_every_detector_name_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");   // UTF-8
 
+    // clang-format off
     QTest::newRow("ascii") << QByteArray("ASCII") << bytes("\x70\x6c\x61\x69\x6e\x20\x74\x65\x78\x74\x0d\x0a\x09\x7e")
                          << bytes("plain text\x0d" "\x0a" "\x09" "~");
     QTest::newRow("big5") << QByteArray("BIG5") << bytes("\xa4\xa4\xa4\xe5\xa6\x72\xa1\x41\xc1\x63\xc5\xe9")
@@ -308,6 +309,7 @@ void tst_Decoder::decodes_every_detector_name_data()
                          << bytes("Ąžuolas");
     QTest::newRow("windows-1258-marks-not-composed") << QByteArray("WINDOWS-1258") << bytes("\x56\x69\xea\xf2\x74")
                          << bytes("Viê\u0323t");
+    // clang-format on
 }
 
 void tst_Decoder::decodes_every_detector_name()
@@ -324,6 +326,7 @@ void tst_Decoder::decodes_unicode_exactly_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");   // UTF-8
 
+    // clang-format off
     QTest::newRow("utf8") << QByteArray("UTF-8") << bytes("a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80") << bytes("aéあ😀");
     QTest::newRow("utf8-bom") << QByteArray("UTF-8") << bytes("\xEF\xBB\xBF" "a\xEF\xBB\xBF") << bytes("a\uFEFF");
     QTest::newRow("utf8-controls-and-nul") << QByteArray("UTF-8") << bytes("\0\x01\r\n\r\x7F") << bytes("\0\x01\r\n\r\x7F");
@@ -369,6 +372,7 @@ void tst_Decoder::decodes_unicode_exactly_data()
     QTest::newRow("utf16be-not-by-its-mark") << QByteArray("UTF-16BE") << bytes("\xFF\xFE" "a\0") << bytes("\uFFFE\u6100");
     QTest::newRow("utf32le") << QByteArray("UTF-32LE") << bytes("\xFF\xFE\0\0" "a\0\0\0\x00\xF6\x01\0") << bytes("\uFEFFa😀");
     QTest::newRow("utf32be") << QByteArray("UTF-32BE") << bytes("\0\0\x30\x42\0\x01\xF6\x00\0\x11\0\0") << bytes("あ😀\uFFFD");
+    // clang-format on
 }
 
 void tst_Decoder::decodes_unicode_exactly()

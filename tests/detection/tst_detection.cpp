@@ -60,6 +60,7 @@ void tst_Detection::labels_and_decodes_as_the_text_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
 
+    // clang-format off
     QTest::newRow("yamazaki-memo-sjis") << bytes(
         "\x8e\x52\xed\x95\x82\xb3\x82\xf1\x0a\x96\xbe\x93\xfa\x82\xcc\x89\xef\x8b\x63\x82\xcd\x8f\x5c\x8e"
         "\x9e\x82\xa9\x82\xe7\x82\xc5\x82\xb7\x81\x42\x0a\x8e\x91\x97\xbf\x82\xcd\x8e\x4f\x95\x94\x97\x70"
@@ -168,6 +169,7 @@ void tst_Detection::labels_and_decodes_as_the_text_data()
     QTest::newRow("ko-uhc") << bytes(
         "\xc6\xc4\xc0\xcf\xc0\xbb\x20\xc3\xa3\xc0\xbb\x20\xbc\xf6\x20\xbe\xf8\xbd\xc0\xb4\xcf\xb4\xd9\x2e")
                          << "UHC" << QString("파일을 찾을 수 없습니다.");
+    // clang-format on
 }
 
 void tst_Detection::labels_and_decodes_as_the_text()
@@ -193,6 +195,7 @@ void tst_Detection::mends_what_the_detector_misnames_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
 
+    // clang-format off
     QTest::newRow("juuyou-sjis-named-cp1250") << bytes(
         "\x8f\x64\x97\x76")
                          << "SHIFT_JIS" << QString("重要");
@@ -274,6 +277,7 @@ void tst_Detection::mends_what_the_detector_misnames_data()
     QTest::newRow("turkish-named-romanian-2") << bytes(
         "\x50\x43\x46\x20\x79\x61\x7a\xfd\x20\x74\x69\x70\x69")
                          << "WINDOWS-1254" << QString("PCF yazı tipi");
+    // clang-format on
     const QByteArray code = bytes("static int counter;\n\nint next_count(void)\n{\n    return ++counter;\n}\n\n");
     QTest::newRow("rare-kanji-sjis-named-nothing") << bytes("\x8b\x48\xe6\x51\x0d\x0a")
                                                    << "SHIFT_JIS" << QString("稀覯\r\n");

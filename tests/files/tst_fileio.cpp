@@ -584,6 +584,7 @@ void tst_FileIo::cgroup_counts_only_what_cannot_be_reclaimed_data()
     // big file read once.
     const QString limit = "419430400";
     const qulonglong left = 419430400 - 10000000;
+    // clang-format off
     QTest::newRow("version 2, limited above") << "0::/app/run\n"
         << QStringList{"app/memory.max=" + limit, "app/memory.current=415000000",
                        "app/memory.stat=anon 10000000\nfile 405000000\nactive_file 0\ninactive_file 405000000\n",
@@ -606,6 +607,7 @@ void tst_FileIo::cgroup_counts_only_what_cannot_be_reclaimed_data()
     QTest::newRow("no counts of cache") << "0::/app\n"
         << QStringList{"app/memory.max=" + limit, "app/memory.current=415000000"}
         << qulonglong(419430400 - 415000000);
+    // clang-format on
 }
 
 // A cgroup's use counts the page cache of big files read or written, which
