@@ -1,6 +1,6 @@
 #include "converterapp.h"
 #include "detection/detect.h"
-#include "convert/run.h"
+#include "convert/conversionrun.h"
 #include "files/naming.h"
 #include "resultlines.h"
 
@@ -16,7 +16,7 @@ void ConverterApp::convert_dropped_files()
 
     {
         const LogBatch batch(*this);
-        Run run([this](const FileResult &result) { log(result_line(result)); });
+        ConversionRun run([this](const FileResult &result) { log(result_line(result)); });
         for (const std::string &path : paths)
             run.convert(path);
         run.finish();
@@ -29,7 +29,7 @@ void ConverterApp::convert_dropped_files()
 void ConverterApp::convert_file(const std::string &path)
 {
     std::exception_ptr failure;
-    Run run([&](const FileResult &result) {
+    ConversionRun run([&](const FileResult &result) {
         if (result.outcome == FileResult::Outcome::failed)
             failure = result.failure;
         else

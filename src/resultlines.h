@@ -1,7 +1,7 @@
 #ifndef PERNORA_RESULTLINES_H
 #define PERNORA_RESULTLINES_H
 
-#include "convert/run.h"
+#include "convert/conversionrun.h"
 
 #include <QString>
 

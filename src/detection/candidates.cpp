@@ -70,25 +70,25 @@ bool could_be_uhc(Bytes p, Bytes end)
 } // namespace
 
 const std::array<Candidate, 19> candidates = {{
-    {"SHIFT_JIS", Writing::Japanese, could_be_shift_jis},
-    {"EUC-JP", Writing::Japanese, could_be_euc_jp},
-    {"ISO-2022-JP", Writing::Japanese, could_be_iso_2022_jp},
-    {"GB18030", Writing::SimplifiedChinese, could_be_gb18030},
-    {"BIG5", Writing::TraditionalChinese, could_be_big5},
-    {"UHC", Writing::Korean, could_be_uhc},
-    {"WINDOWS-1252", Writing::Letters, nullptr},
-    {"ISO-8859-1", Writing::Letters, nullptr},
-    {"ISO-8859-15", Writing::Letters, nullptr},
-    {"WINDOWS-1250", Writing::Letters, nullptr},
-    {"ISO-8859-2", Writing::Letters, nullptr},
-    {"WINDOWS-1254", Writing::Letters, nullptr},
-    {"WINDOWS-1251", Writing::Letters, nullptr},
-    {"KOI8-R", Writing::Letters, nullptr},
-    {"IBM866", Writing::Letters, nullptr, true},
-    {"MAC-CYRILLIC", Writing::Letters, nullptr, true},
-    {"WINDOWS-1253", Writing::Letters, nullptr},
-    {"ISO-8859-7", Writing::Letters, nullptr},
-    {"TIS-620", Writing::Letters, nullptr},
+    {"SHIFT_JIS", WritingSystem::Japanese, could_be_shift_jis},
+    {"EUC-JP", WritingSystem::Japanese, could_be_euc_jp},
+    {"ISO-2022-JP", WritingSystem::Japanese, could_be_iso_2022_jp},
+    {"GB18030", WritingSystem::SimplifiedChinese, could_be_gb18030},
+    {"BIG5", WritingSystem::TraditionalChinese, could_be_big5},
+    {"UHC", WritingSystem::Korean, could_be_uhc},
+    {"WINDOWS-1252", WritingSystem::Letters, nullptr},
+    {"ISO-8859-1", WritingSystem::Letters, nullptr},
+    {"ISO-8859-15", WritingSystem::Letters, nullptr},
+    {"WINDOWS-1250", WritingSystem::Letters, nullptr},
+    {"ISO-8859-2", WritingSystem::Letters, nullptr},
+    {"WINDOWS-1254", WritingSystem::Letters, nullptr},
+    {"WINDOWS-1251", WritingSystem::Letters, nullptr},
+    {"KOI8-R", WritingSystem::Letters, nullptr},
+    {"IBM866", WritingSystem::Letters, nullptr, true},
+    {"MAC-CYRILLIC", WritingSystem::Letters, nullptr, true},
+    {"WINDOWS-1253", WritingSystem::Letters, nullptr},
+    {"ISO-8859-7", WritingSystem::Letters, nullptr},
+    {"TIS-620", WritingSystem::Letters, nullptr},
 }};
 
 bool could_be(const Candidate &encoding, std::string_view bytes)
@@ -99,7 +99,7 @@ bool could_be(const Candidate &encoding, std::string_view bytes)
 
 Alphabet alphabet_of(const Candidate &encoding)
 {
-    return encoding.writing == Writing::Letters ? alphabet_of(encoding.label) : Alphabet::Ideographs;
+    return encoding.writing == WritingSystem::Letters ? alphabet_of(encoding.label) : Alphabet::Ideographs;
 }
 
 Alphabet alphabet_of(std::string_view label)

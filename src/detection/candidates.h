@@ -1,7 +1,7 @@
 #ifndef PERNORA_DETECTION_CANDIDATES_H
 #define PERNORA_DETECTION_CANDIDATES_H
 
-#include "writing.h"
+#include "writingsystem.h"
 
 #include <array>
 #include <string_view>
@@ -11,7 +11,7 @@
 struct Candidate
 {
     const char *label;
-    Writing writing;
+    WritingSystem writing;
     // Whether the bytes are made as the encoding makes its characters, a test
     // that is quicker than decoding and fails at the first byte that is not;
     // none for a single-byte code page, which takes nearly every byte.

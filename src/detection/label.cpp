@@ -52,13 +52,13 @@ bool is_chinese_or_korean(std::string_view name)
     return name == "GB18030" || name == "BIG5" || name == "EUC-KR" || name == "UHC";
 }
 
-Writing writing_of(std::string_view name)
+WritingSystem writing_of(std::string_view name)
 {
     if (name == "BIG5")
-        return Writing::TraditionalChinese;
+        return WritingSystem::TraditionalChinese;
     if (name == "EUC-KR" || name == "UHC")
-        return Writing::Korean;
-    return name == "GB18030" ? Writing::SimplifiedChinese : Writing::Letters;
+        return WritingSystem::Korean;
+    return name == "GB18030" ? WritingSystem::SimplifiedChinese : WritingSystem::Letters;
 }
 
 bool holds_kana(std::string_view utf8)
@@ -86,9 +86,9 @@ double detectors_word(std::string_view name, std::string_view bytes)
 double prior(const Candidate &encoding, std::string_view detected, const std::string &text)
 {
     switch (encoding.writing) {
-    case Writing::Japanese:
+    case WritingSystem::Japanese:
         return is_chinese_or_korean(detected) && !holds_kana(text) ? costs::japanese_without_kana_after_chinese : 0;
-    case Writing::Letters: {
+    case WritingSystem::Letters: {
         const double seldom = encoding.seldom ? costs::seldom_code_page : 0;
         if (!is_single_byte(detected))
             return costs::unnamed_code_page + seldom;
@@ -118,7 +118,7 @@ bool can_be_wrong(std::string_view detected, std::string_view bytes)
 struct Weighable
 {
     std::string label;
-    Writing writing;
+    WritingSystem writing;
     const Candidate *candidate = nullptr;   // none for the detector's name
 };
 
@@ -135,9 +135,9 @@ std::vector<Weighable> weighable(std::string_view detected, std::string_view byt
     const bool sure_of_alphabet = named && bytes_above_ascii(part) > costs::alphabet_told_by;
     const bool sure_of_letters = named && is_single_byte(detected) && part.size() > costs::text_told_by;
     for (const Candidate &encoding : candidates) {
-        const bool other_alphabet = encoding.writing != Writing::Japanese && alphabet_of(encoding) != alphabet_of(detected);
+        const bool other_alphabet = encoding.writing != WritingSystem::Japanese && alphabet_of(encoding) != alphabet_of(detected);
         if (encoding.label != detected && could_be(encoding, bytes)
-            && !(other_alphabet && (sure_of_alphabet || (sure_of_letters && encoding.writing == Writing::Letters))))
+            && !(other_alphabet && (sure_of_alphabet || (sure_of_letters && encoding.writing == WritingSystem::Letters))))
             encodings.push_back({encoding.label, encoding.writing, &encoding});
     }
     return encodings;
@@ -181,11 +181,11 @@ std::vector<Weighable> likely_ones(std::vector<Weighable> encodings, std::string
         const double extra = evidence.extra(encoding, text);
         // Code pages of one alphabet mostly read a start the same.
         const auto same = std::find_if(texts.begin(), texts.end(), [&text](const auto &t) { return t.first == text; });
-        const double cost = same != texts.end() && encoding.writing == Writing::Letters
+        const double cost = same != texts.end() && encoding.writing == WritingSystem::Letters
                                 ? same->second
                                 : text_cost(text, encoding.writing, cheapest + costs::trailing_start - extra);
         // A cost counted only up to this reading's limit is no other reading's.
-        if (same == texts.end() && encoding.writing == Writing::Letters && cost != impossible)
+        if (same == texts.end() && encoding.writing == WritingSystem::Letters && cost != impossible)
             texts.emplace_back(text, cost);
         start_costs.push_back(cost + extra);
         cheapest = std::min(cheapest, start_costs.back());
@@ -201,7 +201,7 @@ std::vector<Weighable> likely_ones(std::vector<Weighable> encodings, std::string
 bool all_latin(const std::vector<Weighable> &encodings)
 {
     return std::all_of(encodings.begin(), encodings.end(), [](const Weighable &encoding) {
-        return encoding.writing == Writing::Letters && alphabet_of(encoding.label) == Alphabet::Latin;
+        return encoding.writing == WritingSystem::Letters && alphabet_of(encoding.label) == Alphabet::Latin;
     });
 }
 

@@ -7,17 +7,17 @@
 
 #include <algorithm>
 
-double text_cost(std::string_view utf8, Writing writing, double limit)
+double text_cost(std::string_view utf8, WritingSystem writing, double limit)
 {
     if (utf8.find("\xEF\xBF\xBD") != std::string_view::npos)
         return impossible;
     const std::u32string text = code_points(utf8);
     double cost;
     switch (writing) {
-    case Writing::Japanese:
+    case WritingSystem::Japanese:
         cost = japanese_cost(text, limit);
         break;
-    case Writing::Letters:
+    case WritingSystem::Letters:
         cost = letters_cost(text, limit);
         break;
     default:

@@ -1,7 +1,7 @@
 #ifndef PERNORA_DETECTION_TEXTCOST_H
 #define PERNORA_DETECTION_TEXTCOST_H
 
-#include "writing.h"
+#include "writingsystem.h"
 
 #include <limits>
 #include <string_view>
@@ -17,7 +17,7 @@
 // another script. Infinite where the reading holds a character that no text
 // holds (U+FFFD, a C1 control), or where it would cost more than limit: every
 // character costs bits, none gives them back, so the count stops there.
-double text_cost(std::string_view utf8, Writing writing,
+double text_cost(std::string_view utf8, WritingSystem writing,
                  double limit = std::numeric_limits<double>::infinity());
 
 // What bytes whose reading is utf8 cost as no text at all: eight bits for each

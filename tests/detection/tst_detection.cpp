@@ -319,9 +319,9 @@ void tst_Detection::weighs_readings_as_text_of_their_writing_data()
     QTest::addColumn<QString>("dearer");
     QTest::addColumn<int>("dearer_writing");
 
-    const int japanese = int(Writing::Japanese), simplified = int(Writing::SimplifiedChinese),
-              traditional = int(Writing::TraditionalChinese), korean = int(Writing::Korean),
-              letters = int(Writing::Letters);
+    const int japanese = int(WritingSystem::Japanese), simplified = int(WritingSystem::SimplifiedChinese),
+              traditional = int(WritingSystem::TraditionalChinese), korean = int(WritingSystem::Korean),
+              letters = int(WritingSystem::Letters);
     // c4 e3 ba c3 in GB18030 and EUC-JP: the most common greeting against two kanji newspapers seldom pair.
     QTest::newRow("greeting-not-kanji") << QString("你好") << simplified << QString("低挫") << japanese;
     // EUC-JP kanji read as UHC give Hangul syllables at random.
@@ -351,8 +351,8 @@ void tst_Detection::weighs_readings_as_text_of_their_writing()
     QFETCH(QString, dearer);
     QFETCH(int, dearer_writing);
 
-    const double cost = text_cost(cheaper.toStdString(), Writing(cheaper_writing));
-    QVERIFY2(cost < text_cost(dearer.toStdString(), Writing(dearer_writing)), QByteArray::number(cost));
+    const double cost = text_cost(cheaper.toStdString(), WritingSystem(cheaper_writing));
+    QVERIFY2(cost < text_cost(dearer.toStdString(), WritingSystem(dearer_writing)), QByteArray::number(cost));
 }
 
 // Files longer than the part their readings are weighed over (64 KiB), with

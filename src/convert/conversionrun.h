@@ -1,5 +1,5 @@
-#ifndef PERNORA_CONVERT_RUN_H
-#define PERNORA_CONVERT_RUN_H
+#ifndef PERNORA_CONVERT_CONVERSIONRUN_H
+#define PERNORA_CONVERT_CONVERSIONRUN_H
 
 #include "detection/detect.h"
 #include "files/batch.h"
@@ -47,10 +47,10 @@ struct RunResources
 // on_read_whole, where given, hears of each input's path between its last byte
 // and that second look, where a change of its owner's is the last to reach
 // the copy: the tests make one there.
-class Run
+class ConversionRun
 {
 public:
-    explicit Run(std::function<void(const FileResult &)> on_result,
+    explicit ConversionRun(std::function<void(const FileResult &)> on_result,
                  std::function<void(const std::string &)> on_read_whole = {});
 
     void convert(const std::string &path);

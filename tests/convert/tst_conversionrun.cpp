@@ -1,4 +1,4 @@
-#include "convert/run.h"
+#include "convert/conversionrun.h"
 #include "filetestutil.h"
 
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@
 
 using namespace testutil;
 
-class tst_Run : public QObject
+class tst_ConversionRun : public QObject
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ private:
     std::string base;
 };
 
-void tst_Run::init()
+void tst_ConversionRun::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
@@ -39,7 +39,7 @@ void tst_Run::init()
     chmod(base.c_str(), 0755);
 }
 
-void tst_Run::cleanup()
+void tst_ConversionRun::cleanup()
 {
     dir.reset();
 }
@@ -47,7 +47,7 @@ void tst_Run::cleanup()
 // The owner shuts someone out once the converter has read the whole file,
 // before the copy is named: the copy shuts them out too. What the owner lets
 // more people do meanwhile is not for the copy, made when they could not.
-void tst_Run::copy_keeps_what_the_owner_took_back_while_it_was_read_data()
+void tst_ConversionRun::copy_keeps_what_the_owner_took_back_while_it_was_read_data()
 {
     QTest::addColumn<int>("size");            // past 1 MiB the file is mapped, and read as it is decoded
     QTest::addColumn<int>("input_mode");
@@ -62,7 +62,7 @@ void tst_Run::copy_keeps_what_the_owner_took_back_while_it_was_read_data()
     QTest::newRow("others let in, mapped") << (2 << 20) << 0600 << 0644 << QByteArray() << 0600 << false;
 }
 
-void tst_Run::copy_keeps_what_the_owner_took_back_while_it_was_read()
+void tst_ConversionRun::copy_keeps_what_the_owner_took_back_while_it_was_read()
 {
     QFETCH(int, size);
     QFETCH(int, input_mode);
@@ -85,7 +85,7 @@ void tst_Run::copy_keeps_what_the_owner_took_back_while_it_was_read()
     };
     std::vector<FileResult> results;
     const mode_t old_umask = umask(022);
-    Run run([&](const FileResult &result) { results.push_back(result); }, change);
+    ConversionRun run([&](const FileResult &result) { results.push_back(result); }, change);
     run.convert(path("in.txt"));
     run.finish();
     umask(old_umask);
@@ -107,5 +107,5 @@ void tst_Run::copy_keeps_what_the_owner_took_back_while_it_was_read()
     QCOMPARE(readable_as_nobody(65534, path("in.txt"), path("変換後-in.txt")), 0);
 }
 
-QTEST_APPLESS_MAIN(tst_Run)
-#include "tst_run.moc"
+QTEST_APPLESS_MAIN(tst_ConversionRun)
+#include "tst_conversionrun.moc"

@@ -1,8 +1,8 @@
-#ifndef PERNORA_DETECTION_WRITING_H
-#define PERNORA_DETECTION_WRITING_H
+#ifndef PERNORA_DETECTION_WRITINGSYSTEM_H
+#define PERNORA_DETECTION_WRITINGSYSTEM_H
 
-// The writings a reading of some bytes is weighed as.
-enum class Writing {
+// The writing systems a reading of some bytes is weighed as.
+enum class WritingSystem {
     Japanese,
     SimplifiedChinese,    // as GB2312 orders its characters
     TraditionalChinese,   // as Big5 orders its characters

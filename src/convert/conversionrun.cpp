@@ -1,4 +1,4 @@
-#include "convert/run.h"
+#include "convert/conversionrun.h"
 #include "detection/detect.h"
 #include "decoding/bytesink.h"
 #include "decoding/encodings.h"
@@ -82,14 +82,14 @@ std::unique_ptr<WrittenCopy> write_copy(RunResources &resources, RunFolders &fol
 
 } // namespace
 
-Run::Run(std::function<void(const FileResult &)> on_result, std::function<void(const std::string &)> on_read_whole)
+ConversionRun::ConversionRun(std::function<void(const FileResult &)> on_result, std::function<void(const std::string &)> on_read_whole)
     : report(std::move(on_result))
     , read_whole(std::move(on_read_whole))
     , batch([this](const SettledCopy &copy) { copy_settled(copy); })
 {
 }
 
-void Run::convert(const std::string &path)
+void ConversionRun::convert(const std::string &path)
 {
     FileResult result{FileResult::Outcome::skipped, path, {}, {}, nullptr};
     std::unique_ptr<WrittenCopy> copy;
@@ -106,14 +106,14 @@ void Run::convert(const std::string &path)
         report_settled();
 }
 
-void Run::finish()
+void ConversionRun::finish()
 {
     batch.finish();
 }
 
 // The batch settles copies in the order they were added: this one is the
 // first whose copy still waited.
-void Run::copy_settled(const SettledCopy &copy)
+void ConversionRun::copy_settled(const SettledCopy &copy)
 {
     const auto waiting = std::find_if(unreported.begin(), unreported.end(), [](const Entry &e) { return !e.settled; });
     FileResult &result = waiting->result;
@@ -129,7 +129,7 @@ void Run::copy_settled(const SettledCopy &copy)
 }
 
 // Reports the files at the front whose outcome is known, in order.
-void Run::report_settled()
+void ConversionRun::report_settled()
 {
     while (!unreported.empty() && unreported.front().settled) {
         report(unreported.front().result);
