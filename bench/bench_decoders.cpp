@@ -33,7 +33,8 @@ public:
 class FileSink : public ByteSink
 {
 public:
-    explicit FileSink(std::FILE *stream) : file(stream) {}
+    explicit FileSink(std::FILE *stream)
+        : file(stream) {}
     void write(const char *data, std::size_t size) override { std::fwrite(data, 1, size, file); }
 
 private:

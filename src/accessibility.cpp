@@ -16,7 +16,8 @@ namespace {
 class TextAreaAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit TextAreaAccessible(QTextEdit *area) : QAccessibleWidget(area, QAccessible::EditableText) {}
+    explicit TextAreaAccessible(QTextEdit *area)
+        : QAccessibleWidget(area, QAccessible::EditableText) {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -113,7 +114,7 @@ bool is_plain_window(const QString &class_name, QObject *object)
 {
     const QMetaObject *type = object->metaObject();
     return object->isWidgetType() && static_cast<QWidget *>(object)->isWindow()
-        && class_name == QLatin1String(type->className()) && type->superClass() == &QWidget::staticMetaObject;
+           && class_name == QLatin1String(type->className()) && type->superClass() == &QWidget::staticMetaObject;
 }
 
 QAccessibleInterface *accessible_for(const QString &class_name, QObject *object)

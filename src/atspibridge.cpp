@@ -56,7 +56,8 @@ constexpr uint coord_type_window = 1;   // ATSPI_COORD_TYPE_WINDOW
 class WindowCoordinates : public QDBusVirtualObject
 {
 public:
-    explicit WindowCoordinates(QDBusVirtualObject *qt_bridge) : QDBusVirtualObject(qt_bridge), bridge(qt_bridge) {}
+    explicit WindowCoordinates(QDBusVirtualObject *qt_bridge)
+        : QDBusVirtualObject(qt_bridge), bridge(qt_bridge) {}
 
     QString introspect(const QString &path) const override { return bridge->introspect(path); }
 
@@ -82,10 +83,11 @@ private:
         if (message.interface() != QLatin1String("org.a11y.atspi.Component"))
             return false;
         const QString member = message.member();
-        const int coord_type_at = member == QLatin1String("Contains") ? 2
-            : member == QLatin1String("GetExtents") || member == QLatin1String("GetPosition") ? 0 : -1;
+        const int coord_type_at = member == QLatin1String("Contains")                                               ? 2
+                                  : member == QLatin1String("GetExtents") || member == QLatin1String("GetPosition") ? 0
+                                                                                                                    : -1;
         return coord_type_at >= 0 && message.arguments().size() > coord_type_at
-            && message.arguments().at(coord_type_at).toUInt() == coord_type_window;
+               && message.arguments().at(coord_type_at).toUInt() == coord_type_window;
     }
 
     static QAccessibleInterface *object_at(const QString &path)

@@ -74,7 +74,8 @@ bool holds_unwrapped_line(const QTextDocument *document)
 
 } // namespace
 
-LogView::LogView(QTextEdit *text_area) : area(text_area)
+LogView::LogView(QTextEdit *text_area)
+    : area(text_area)
 {
     connect(text_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrolled);
     connect(text_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LogView::range_changed);
@@ -88,7 +89,8 @@ void LogView::add(const QString &line)
         append({line});
 }
 
-LogView::Batch::Batch(LogView &log_view) : view(log_view)
+LogView::Batch::Batch(LogView &log_view)
+    : view(log_view)
 {
     log_view.gathering = true;
 }

@@ -84,7 +84,7 @@ std::optional<std::string> converted(std::string_view bytes, const char *from, c
     char *put = out.data();
     std::size_t out_left = out.size();
     const bool whole = iconv(cd, &in, &in_left, &put, &out_left) != std::size_t(-1) && in_left == 0
-        && iconv(cd, nullptr, nullptr, &put, &out_left) != std::size_t(-1);
+                       && iconv(cd, nullptr, nullptr, &put, &out_left) != std::size_t(-1);
     iconv_close(cd);
     if (!whole)
         return std::nullopt;

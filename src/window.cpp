@@ -138,7 +138,8 @@ void ConverterApp::log(const QString &msg)
     log_view->add(msg);
 }
 
-ConverterApp::LogBatch::LogBatch(ConverterApp &window) : batch(*window.log_view)
+ConverterApp::LogBatch::LogBatch(ConverterApp &window)
+    : batch(*window.log_view)
 {
 }
 

@@ -48,7 +48,8 @@ inline bool exists(const std::string &path)
 class UnprivilegedScope
 {
 public:
-    UnprivilegedScope() : was_root(geteuid() == 0)
+    UnprivilegedScope()
+        : was_root(geteuid() == 0)
     {
         if (was_root && (setegid(65534) != 0 || seteuid(65534) != 0))
             qFatal("cannot drop privileges");
@@ -88,9 +89,12 @@ inline int readable_as_nobody(gid_t group, const std::string &first, const std::
 
 // user::rw- user:nobody:--- group::r-- mask::r-- other::r--: the mode reads 0644.
 inline const QByteArray nobody_shut_out("\x02\0\0\0"
-                                        "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\0\0\xfe\xff\0\0"
-                                        "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x04\0\xff\xff\xff\xff"
-                                        "\x20\0\x04\0\xff\xff\xff\xff", 44);
+                                        "\x01\0\x06\0\xff\xff\xff\xff"
+                                        "\x02\0\0\0\xfe\xff\0\0"
+                                        "\x04\0\x04\0\xff\xff\xff\xff"
+                                        "\x10\0\x04\0\xff\xff\xff\xff"
+                                        "\x20\0\x04\0\xff\xff\xff\xff",
+                                        44);
 
 } // namespace testutil
 

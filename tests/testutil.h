@@ -68,7 +68,8 @@ inline bool drop_urls(QWidget *target, const QList<QUrl> &urls)
 class OfferedData : public QMimeData
 {
 public:
-    OfferedData(const QString &offered_format, const QByteArray &offered_bytes) : format(offered_format), bytes(offered_bytes) {}
+    OfferedData(const QString &offered_format, const QByteArray &offered_bytes)
+        : format(offered_format), bytes(offered_bytes) {}
     QStringList formats() const override { return {format}; }
     bool hasFormat(const QString &asked) const override { return asked == format; }
 

@@ -18,7 +18,8 @@ namespace {
 class CopySink final : public ByteSink
 {
 public:
-    CopySink(OutputFile &output, const FileContent &content) : copy(output), input(content) {}
+    CopySink(OutputFile &output, const FileContent &content)
+        : copy(output), input(content) {}
     void write(const char *data, std::size_t size) override
     {
         // The rest of a file cut short reads as zeros, which need no decoding.

@@ -15,7 +15,11 @@
 // What became of one file of a run.
 struct FileResult
 {
-    enum class Outcome { converted, skipped, failed };
+    enum class Outcome {
+        converted,
+        skipped,
+        failed
+    };
 
     Outcome outcome;
     std::string path;              // as listed
@@ -51,7 +55,7 @@ class ConversionRun
 {
 public:
     explicit ConversionRun(std::function<void(const FileResult &)> on_result,
-                 std::function<void(const std::string &)> on_read_whole = {});
+                           std::function<void(const std::string &)> on_read_whole = {});
 
     void convert(const std::string &path);
     void finish();

@@ -47,14 +47,15 @@ struct ByteTable
     bool ascii_as_is = true;
     LongSequenceReader longer;
 
-    ByteTable(const Reader &read, LongSequenceReader read_longer) : longer(read_longer)
+    ByteTable(const Reader &read, LongSequenceReader read_longer)
+        : longer(read_longer)
     {
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
             const Reading r = read(&byte, 1);
-            single[std::size_t(b)] = r.kind == Reading::Character  ? encode(r.character, 1)
-                                   : r.kind == Reading::Incomplete ? Utf8Character{}
-                                                                   : replacement(1);
+            single[std::size_t(b)] = r.kind == Reading::Character    ? encode(r.character, 1)
+                                     : r.kind == Reading::Incomplete ? Utf8Character{}
+                                                                     : replacement(1);
             const Utf8Character &c = single[std::size_t(b)];
             if (b < 0x80 && !(c.consumed == 1 && c.text.size == 1 && c.text.bytes[0] == byte))
                 ascii_as_is = false;
@@ -91,7 +92,8 @@ struct ByteTable
 class TableDecoder : public Decoder
 {
 public:
-    explicit TableDecoder(const ByteTable &byte_table) : table(byte_table) {}
+    explicit TableDecoder(const ByteTable &byte_table)
+        : table(byte_table) {}
 
     void decode(std::string_view input, ByteSink &out) override
     {
@@ -170,8 +172,7 @@ std::unique_ptr<Decoder> make_table_decoder(const std::string &key, const std::f
 
 std::unique_ptr<Decoder> make_icu_table_decoder(const char *name)
 {
-    return make_table_decoder(std::string("icu:") + name, [name] { return keeping_controls(icu_reader(name)); },
-                              nullptr);
+    return make_table_decoder(std::string("icu:") + name, [name] { return keeping_controls(icu_reader(name)); }, nullptr);
 }
 
 std::unique_ptr<Decoder> make_iconv_table_decoder(const char *name)

@@ -22,7 +22,8 @@ constexpr std::size_t pivot_size = 1024;
 class DecodeError : public std::runtime_error
 {
 public:
-    explicit DecodeError(const std::string &what) : std::runtime_error("decoding failed: " + what) {}
+    explicit DecodeError(const std::string &what)
+        : std::runtime_error("decoding failed: " + what) {}
 };
 
 struct ConverterCloser

@@ -20,7 +20,11 @@ constexpr std::size_t icu_input_piece = std::size_t(1) << 26;
 // from which the byte tables and the JIS tables are built.
 struct Reading
 {
-    enum Kind { Character, Incomplete, Invalid } kind;
+    enum Kind {
+        Character,
+        Incomplete,
+        Invalid
+    } kind;
     char32_t character;
 };
 using Reader = std::function<Reading(const char *bytes, std::size_t size)>;

@@ -44,8 +44,8 @@ public:
                 p += 4;
             } else {
                 p += lead != single_shift_2 || left < 2 || !in_range(p[1], 0xA1, 0xB0) ? 1
-                   : left < 3 || !in_pair(p[2])                                     ? 2
-                                                                                    : 3;
+                     : left < 3 || !in_pair(p[2])                                      ? 2
+                                                                                       : 3;
                 t = copy(t, fffd);
             }
             return t;

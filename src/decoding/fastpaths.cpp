@@ -52,7 +52,9 @@ const unsigned char *skip_plain_blocks(const unsigned char *p, const unsigned ch
 constexpr auto fast_length = [] {
     std::array<unsigned char, 256> table = {};
     for (int b = 0; b < 256; ++b)
-        table[std::size_t(b)] = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE1 && b <= 0xEF && b != 0xED) ? 3 : 0;
+        table[std::size_t(b)] = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF)            ? 2
+                                           : (b >= 0xE1 && b <= 0xEF && b != 0xED) ? 3
+                                                                                   : 0;
     return table;
 }();
 
@@ -92,7 +94,9 @@ const unsigned char *last_boundary(const unsigned char *start, const unsigned ch
         const unsigned char byte = q[-back];
         if ((byte & 0xC0) == 0x80)
             continue;
-        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3
+                                          : byte >= 0xC0   ? 2
+                                                           : 1;
         return length > back ? q - back : q;
     }
     return q;

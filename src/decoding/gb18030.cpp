@@ -46,7 +46,7 @@ constexpr std::pair<std::uint32_t, char32_t> four_byte_2022[] = {
 std::uint32_t linear(const unsigned char *p)
 {
     return ((std::uint32_t(p[0] - 0x81) * 10 + std::uint32_t(p[1] - 0x30)) * 126 + std::uint32_t(p[2] - 0x81)) * 10
-         + std::uint32_t(p[3] - 0x30);
+           + std::uint32_t(p[3] - 0x30);
 }
 
 std::array<unsigned char, 4> code_bytes(std::uint32_t code)
@@ -137,6 +137,5 @@ Reader as_2022_edition(Reader read)
 
 std::unique_ptr<Decoder> make_gb18030_decoder()
 {
-    return make_table_decoder("gb18030-2022", [] { return as_2022_edition(icu_reader("gb18030")); },
-                              four_byte_sequence);
+    return make_table_decoder("gb18030-2022", [] { return as_2022_edition(icu_reader("gb18030")); }, four_byte_sequence);
 }

@@ -83,7 +83,8 @@ const Variant iso_2022_kr{
 class Iso2022Decoder : public Decoder
 {
 public:
-    explicit Iso2022Decoder(const Variant &chosen) : variant(chosen) {}
+    explicit Iso2022Decoder(const Variant &chosen)
+        : variant(chosen) {}
 
     void decode(std::string_view input, ByteSink &sink) override
     {
@@ -158,7 +159,9 @@ private:
                 return p + designation.bytes.size();
             }
         }
-        const int single = !variant.single_shifts || p == end ? 0 : *p == 'N' ? 2 : *p == 'O' ? 3 : 0;
+        const int single = !variant.single_shifts || p == end ? 0 : *p == 'N' ? 2
+                                                                : *p == 'O'   ? 3
+                                                                              : 0;
         if (single == 0) {
             // Some other escape sequence, left for whatever shows the text to
             // read, as glibc's decoders leave it.

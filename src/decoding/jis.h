@@ -32,7 +32,12 @@ inline int shift_jis_row(int lead, int trail)
 
 // The Japanese characters above ASCII by the shape of their bytes, as the
 // decoders read them and the detection counts them.
-enum class JisShape { None, Jis0208, HalfwidthKatakana, Jis0212 };
+enum class JisShape {
+    None,
+    Jis0208,
+    HalfwidthKatakana,
+    Jis0212
+};
 
 struct JisCharacter
 {
@@ -71,12 +76,22 @@ inline JisCharacter euc_jp_character(const unsigned char *p, const unsigned char
 
 // The sets ISO-2022-JP switches between. JIS Roman is ASCII with a yen sign
 // and an overline for the backslash and the tilde.
-enum class JisSet { Ascii, Roman, Katakana, Jis0208, Jis0212 };
+enum class JisSet {
+    Ascii,
+    Roman,
+    Katakana,
+    Jis0208,
+    Jis0212
+};
 
 // Length of the escape sequence after an ESC at p, having switched set; 0 if unknown.
 inline std::size_t iso_2022_jp_escape(const unsigned char *p, const unsigned char *end, JisSet &set)
 {
-    struct Escape { std::string_view bytes; std::optional<JisSet> set; };   // no set: the set stays
+    struct Escape
+    {
+        std::string_view bytes;
+        std::optional<JisSet> set;
+    };   // no set: the set stays
     // clang-format off
     static constexpr Escape escapes[] = {
         {"(B", JisSet::Ascii}, {"(J", JisSet::Roman}, {"(H", JisSet::Roman}, {"(I", JisSet::Katakana},

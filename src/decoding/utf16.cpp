@@ -83,7 +83,8 @@ void decode_utf16(const unsigned char *p, const unsigned char *const end, ByteSi
 class Utf16Decoder : public Decoder
 {
 public:
-    explicit Utf16Decoder(ByteOrder given) : order(given) {}
+    explicit Utf16Decoder(ByteOrder given)
+        : order(given) {}
 
     void decode(std::string_view input, ByteSink &out) override
     {
@@ -102,7 +103,8 @@ private:
 class Utf32Decoder : public Decoder
 {
 public:
-    explicit Utf32Decoder(ByteOrder given) : order(given) {}
+    explicit Utf32Decoder(ByteOrder given)
+        : order(given) {}
 
     void decode(std::string_view input, ByteSink &out) override
     {

@@ -59,7 +59,8 @@ constexpr std::size_t output_piece = 1 << 16;
 class Utf8Output
 {
 public:
-    explicit Utf8Output(ByteSink &out) : sink(out) {}
+    explicit Utf8Output(ByteSink &out)
+        : sink(out) {}
 
     char *start() { return buffer; }
 

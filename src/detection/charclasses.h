@@ -64,7 +64,7 @@ inline bool is_halfwidth_katakana(char32_t c)
 inline bool is_cjk_punctuation(char32_t c)
 {
     return in(c, 0x3000, 0x303F) || c == 0x30FB || in(c, 0xFF01, 0xFF0F) || in(c, 0xFF1A, 0xFF20)
-        || in(c, 0xFF3B, 0xFF40) || in(c, 0xFF5B, 0xFF65);
+           || in(c, 0xFF3B, 0xFF40) || in(c, 0xFF5B, 0xFF65);
 }
 
 // The marks that Chinese and Japanese text is full of: the ideographic space,

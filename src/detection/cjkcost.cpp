@@ -17,7 +17,8 @@ const Shares han_shares[] = {
 
 const Shares &shares_of(WritingSystem writing)
 {
-    return han_shares[writing == WritingSystem::SimplifiedChinese ? 0 : writing == WritingSystem::TraditionalChinese ? 1 : 2];
+    return han_shares[writing == WritingSystem::SimplifiedChinese ? 0 : writing == WritingSystem::TraditionalChinese ? 1
+                                                                                                                     : 2];
 }
 
 // The characters of a code page's ranges, read from the decoder itself.
@@ -49,7 +50,7 @@ bool is_standard(char32_t c, WritingSystem writing)
     static const std::vector<bool> ks_x_1001 = characters_of("UHC", 0xB0, 0xFD, 0xA1, 0xFE, 0xFE);
     const std::vector<bool> &standard = writing == WritingSystem::SimplifiedChinese    ? gb2312
                                         : writing == WritingSystem::TraditionalChinese ? big5
-                                                                                 : ks_x_1001;
+                                                                                       : ks_x_1001;
     return c < 0x10000 && standard[c];
 }
 
@@ -72,7 +73,7 @@ double han_cost(char32_t c, WritingSystem writing)
     static const std::vector<float> korean = seen_costs(WritingSystem::Korean);
     const std::vector<float> &seen = writing == WritingSystem::SimplifiedChinese    ? simplified
                                      : writing == WritingSystem::TraditionalChinese ? traditional
-                                                                              : korean;
+                                                                                    : korean;
     if (c < 0x10000 && seen[c] > 0)
         return seen[c];
     if (writing == WritingSystem::Korean && is_ideograph(c))

@@ -16,7 +16,8 @@ constexpr std::size_t detector_chunk = 64 * 1024;
 
 } // namespace
 
-Detector::Detector() : handle(uchardet_new())
+Detector::Detector()
+    : handle(uchardet_new())
 {
 }
 

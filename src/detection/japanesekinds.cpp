@@ -12,7 +12,11 @@
 namespace {
 
 // Where in the JIS tables a character stands.
-enum class Place { Level1, Jis, Extension };
+enum class Place {
+    Level1,
+    Jis,
+    Extension
+};
 
 JapaneseKind kind_of(char32_t c, Place place)
 {

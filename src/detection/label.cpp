@@ -30,7 +30,7 @@ bool starts_with(std::string_view name, std::string_view prefix)
 bool is_single_byte(std::string_view name)
 {
     static const std::string_view prefixes[] = {"ISO-8859-", "WINDOWS-125", "KOI8-", "IBM8",
-                                                "MAC-",      "TIS-620",     "VISCII"};
+                                                "MAC-", "TIS-620", "VISCII"};
     return std::any_of(std::begin(prefixes), std::end(prefixes),
                        [name](std::string_view prefix) { return starts_with(name, prefix); });
 }
@@ -41,9 +41,9 @@ bool is_single_byte(std::string_view name)
 // so named is what it is named.
 bool is_rare_code_page(std::string_view name)
 {
-    static const std::string_view rare[] = {"VISCII",      "MAC-CENTRALEUROPE", "ISO-8859-3", "ISO-8859-4",
-                                            "ISO-8859-10", "ISO-8859-13",       "ISO-8859-16", "IBM852",
-                                            "IBM865",      "WINDOWS-1258"};
+    static const std::string_view rare[] = {"VISCII", "MAC-CENTRALEUROPE", "ISO-8859-3", "ISO-8859-4",
+                                            "ISO-8859-10", "ISO-8859-13", "ISO-8859-16", "IBM852",
+                                            "IBM865", "WINDOWS-1258"};
     return std::find(std::begin(rare), std::end(rare), name) != std::end(rare);
 }
 

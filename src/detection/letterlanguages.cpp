@@ -41,7 +41,6 @@ const LanguagePairs language_pairs[] = {
 // average, for the names and words its text leaves untranslated.
 using LetterCosts = std::unordered_map<char32_t, ByLanguage>;
 
-
 LetterCosts letter_costs()
 {
     LetterCosts costs;
@@ -131,7 +130,7 @@ public:
     {
         const auto found = costs.find(key(first, second));
         const auto unseen_pair = unseen_after.find(second);
-        const ByLanguage &added = found != costs.end()          ? found->second
+        const ByLanguage &added = found != costs.end()                ? found->second
                                   : unseen_pair != unseen_after.end() ? unseen_pair->second
                                                                       : alone(second);
         for (std::size_t language = 0; language < language_count; ++language)

@@ -35,7 +35,8 @@ bool is_thai_mark(char32_t c)
 class WordsWithAscii
 {
 public:
-    explicit WordsWithAscii(const std::u32string &characters) : text(characters) {}
+    explicit WordsWithAscii(const std::u32string &characters)
+        : text(characters) {}
 
     bool hold(std::size_t i)
     {
@@ -83,8 +84,8 @@ double letter_place_cost(const std::u32string &text, std::size_t i, const Charac
     }
     if (letter.upper)
         cost += character(before).lower   ? costs::capital_after_small
-              : character(before).upper ? costs::capital_after_capital
-                                        : costs::capital_elsewhere;
+                : character(before).upper ? costs::capital_after_capital
+                                          : costs::capital_elsewhere;
     return cost;
 }
 
@@ -92,7 +93,7 @@ double letter_place_cost(const std::u32string &text, std::size_t i, const Charac
 bool is_thai_vowel(char32_t c)
 {
     return in(c, 0x0E24, 0x0E24) || in(c, 0x0E26, 0x0E26) || in(c, 0x0E30, 0x0E39) || in(c, 0x0E40, 0x0E44)
-        || c == 0x0E2D || c == 0x0E27 || c == 0x0E22;
+           || c == 0x0E2D || c == 0x0E27 || c == 0x0E22;
 }
 
 double thai_words_cost(const std::u32string &text)
@@ -123,7 +124,8 @@ double thai_words_cost(const std::u32string &text)
 class WordCosts
 {
 public:
-    explicit WordCosts(const std::u32string &text) : words_with_ascii(text) {}
+    explicit WordCosts(const std::u32string &text)
+        : words_with_ascii(text) {}
 
     // Adds the word text[begin, end) to each language's cost, and returns what it costs in any
     // language: its letters if all are ASCII, else its accented letters' places and the letters
@@ -295,7 +297,8 @@ double letters_cost(const std::u32string &text, double limit)
             continue;
         }
         if (!is_letter(c)) {
-            cost += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? costs::common_sign : costs::other_sign;
+            cost += c < 0x80 ? ascii_cost(c) : is_common_sign(c) ? costs::common_sign
+                                                                 : costs::other_sign;
             ++i;
             continue;
         }

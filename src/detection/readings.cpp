@@ -13,7 +13,8 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 class StartSink final : public ByteSink
 {
 public:
-    explicit StartSink(std::size_t start_size) : kept(start_size) {}
+    explicit StartSink(std::size_t start_size)
+        : kept(start_size) {}
 
     void write(const char *data, std::size_t size) override
     {
@@ -130,4 +131,3 @@ std::string words_above_ascii(std::string_view part)
     }
     return words;
 }
-

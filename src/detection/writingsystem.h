@@ -12,6 +12,13 @@ enum class WritingSystem {
 
 // What a code page writes: the Japanese, Chinese and Korean ideographs and
 // syllables, or the alphabet of a single-byte one.
-enum class Alphabet { Ideographs, Latin, Cyrillic, Greek, Thai, Other };
+enum class Alphabet {
+    Ideographs,
+    Latin,
+    Cyrillic,
+    Greek,
+    Thai,
+    Other
+};
 
 #endif

@@ -17,7 +17,8 @@ Descriptor::~Descriptor()
         ::close(fd);
 }
 
-Descriptor::Descriptor(Descriptor &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
+Descriptor::Descriptor(Descriptor &&other) noexcept
+    : fd(std::exchange(other.fd, -1)) {}
 
 Descriptor &Descriptor::operator=(Descriptor &&other) noexcept
 {

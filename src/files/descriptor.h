@@ -7,7 +7,8 @@
 class Descriptor
 {
 public:
-    explicit Descriptor(int owned_fd) : fd(owned_fd) {}
+    explicit Descriptor(int owned_fd)
+        : fd(owned_fd) {}
     ~Descriptor();
     Descriptor(Descriptor &&other) noexcept;
     Descriptor &operator=(Descriptor &&other) noexcept;

@@ -46,7 +46,8 @@ void on_bus_error(int signal, siginfo_t *info, void *context)
     if (start && address >= start && address < start + mapped_input.length) {
         char *const page = start + (address - start) / page_size * page_size;
         if (mmap(page, std::size_t(start + mapped_input.length - page), PROT_READ,
-                 MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
+                 MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+            != MAP_FAILED) {
             mapped_input.cut_short = 1;
             errno = saved_errno;
             return;
@@ -99,7 +100,8 @@ std::optional<MappedFile> MappedFile::map(int fd, std::size_t length)
     return MappedFile(static_cast<char *>(memory), length);
 }
 
-MappedFile::MappedFile(char *start, std::size_t size) : data(start), length(size)
+MappedFile::MappedFile(char *start, std::size_t size)
+    : data(start), length(size)
 {
     mapped_input.cut_short = 0;
     mapped_input.length = size;

@@ -20,7 +20,8 @@ std::string candidate_name(const std::string &filename, std::uint64_t turn)
     return stem + "(" + std::to_string(turn) + ")" + extension;
 }
 
-NameSearch::NameSearch(int folder_fd, std::string input_name) : folder(folder_fd), filename(std::move(input_name))
+NameSearch::NameSearch(int folder_fd, std::string input_name)
+    : folder(folder_fd), filename(std::move(input_name))
 {
     skip_taken();
 }

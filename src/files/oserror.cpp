@@ -16,7 +16,6 @@ OsError::OsError(int error_number)
 }
 
 OsError::OsError(int error_number, std::string path)
-    : number(error_number), with_path(true), file(std::move(path)),
-      description(errno_text(error_number) + ": '" + file + "'")
+    : number(error_number), with_path(true), file(std::move(path)), description(errno_text(error_number) + ": '" + file + "'")
 {
 }

@@ -116,7 +116,12 @@ private:
     dev_t device = 0;
     ino_t inode = 0;
     bool on_fuse = false;
-    enum class Stage { writing, on_disk, named, closed };
+    enum class Stage {
+        writing,
+        on_disk,
+        named,
+        closed
+    };
     Stage stage = Stage::writing;
     int file_system_error = 0;   // what the flush of its file system reported since it was made
     BufferedWriter writer;

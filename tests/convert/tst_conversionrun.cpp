@@ -81,7 +81,8 @@ void tst_ConversionRun::copy_keeps_what_the_owner_took_back_while_it_was_read()
         changed = (later_mode < 0 || chmod(read.c_str(), mode_t(later_mode)) == 0)
                   && (later_acl.isEmpty()
                       || setxattr(read.c_str(), "system.posix_acl_access", later_acl.constData(),
-                                  size_t(later_acl.size()), 0) == 0);
+                                  size_t(later_acl.size()), 0)
+                             == 0);
     };
     std::vector<FileResult> results;
     const mode_t old_umask = umask(022);

@@ -47,7 +47,7 @@ std::string read_all(std::FILE *in)
 std::uint32_t read_length(const unsigned char *bytes)
 {
     return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
-         | std::uint32_t(bytes[3]) << 24;
+           | std::uint32_t(bytes[3]) << 24;
 }
 
 void write_length(std::size_t size)

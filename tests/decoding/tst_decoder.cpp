@@ -415,8 +415,10 @@ void tst_Decoder::decodes_other_names_through_iconv_data()
 
     QTest::newRow("euc-cn") << QByteArray("EUC-CN") << bytes("\xd6\xd0\xce\xc4") << bytes("中文");
     QTest::newRow("euc-cn-unassigned-pair") << QByteArray("EUC-CN") << bytes("\xa2\xa1\xb0\xa1\xb0\xa1") << bytes("\uFFFD啊啊");
-    QTest::newRow("euc-cn-invalid-bytes") << QByteArray("EUC-CN") << bytes("a\xa2\xa1" "b\xff\xb0\xa1\xb0")
-                                          << bytes("a\uFFFD" "b\uFFFD啊\uFFFD");
+    QTest::newRow("euc-cn-invalid-bytes") << QByteArray("EUC-CN") << bytes("a\xa2\xa1"
+                                                                           "b\xff\xb0\xa1\xb0")
+                                          << bytes("a\uFFFD"
+                                                   "b\uFFFD啊\uFFFD");
 }
 
 void tst_Decoder::decodes_other_names_through_iconv()
@@ -522,9 +524,12 @@ void tst_Decoder::decodes_the_same_at_every_offset_data()
                                  << bytes("あ¥\\") << jp_jis << jp_utf8;
     QTest::newRow("iso-2022-jp-shift-out") << QByteArray("ISO-2022-JP") << bytes("\x0e\x31\x0f\x31") << bytes("ｱ1") << jp_jis << jp_utf8;
     const QByteArray zh_utf8 = bytes("中文");
-    QTest::newRow("iso-2022-cn") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e" "0!\x1b$)GD!\x0f\x1bN!!\x1b$+I\x1bO!!")
+    QTest::newRow("iso-2022-cn") << QByteArray("ISO-2022-CN") << bytes("\x1b$)A\x0e"
+                                                                       "0!\x1b$)GD!\x0f\x1bN!!\x1b$+I\x1bO!!")
                                  << bytes("啊一乂丨") << bytes("\x1b$)A\x0eVPND\x0f") << zh_utf8;
-    QTest::newRow("iso-2022-kr") << QByteArray("ISO-2022-KR") << bytes("\x0e" "0!\n0!\x0f") << bytes("가\n0!")
+    QTest::newRow("iso-2022-kr") << QByteArray("ISO-2022-KR") << bytes("\x0e"
+                                                                       "0!\n0!\x0f")
+                                 << bytes("가\n0!")
                                  << bytes("\x1b$)C\x0eGQ19\x0f") << bytes("한국");
     QTest::newRow("hz") << QByteArray("HZ-GB-2312") << bytes("~{0!~}~~~\n~{*!~}") << bytes("啊~\uFFFD")
                         << bytes("~{VPND~}") << zh_utf8;

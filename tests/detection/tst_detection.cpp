@@ -289,7 +289,9 @@ void tst_Detection::mends_what_the_detector_misnames_data()
                                                      << "GB18030" << QString("你好\n");
     // ź is 9F in WINDOWS-1250, a C1 control in the ISO-8859-2 the detector names.
     QTest::newRow("polish-cp1250-named-latin-2")
-        << bytes("Otwiera tekst \x9fr\xf3" "d\xb3owy\r\n") << "WINDOWS-1250" << QString("Otwiera tekst źródłowy\r\n");
+        << bytes("Otwiera tekst \x9fr\xf3"
+                 "d\xb3owy\r\n")
+        << "WINDOWS-1250" << QString("Otwiera tekst źródłowy\r\n");
     QTest::newRow("euro-list-latin-9-named-latin-1")
         << bytes("Nome;Cidade;Valor\r\nJavier Paroz;T\xf3rshavn;788,20 \xa4\r\nAna Lima;Faro;12,50 \xa4\r\n")
         << "ISO-8859-15" << QString("Nome;Cidade;Valor\r\nJavier Paroz;Tórshavn;788,20 €\r\nAna Lima;Faro;12,50 €\r\n");
@@ -479,8 +481,12 @@ void tst_Detection::tells_unicode_text_data()
     QTest::newRow("ascii") << bytes("plain text\n") << "";
     QTest::newRow("iso-2022-jp-escapes") << bytes("\x1b\x24\x42\x24\x4f\x24\x24\x1b\x28\x42") << "";
     QTest::newRow("invalid-utf8") << bytes("caf\xe9") << "";
-    QTest::newRow("utf8-mark") << bytes("\xef\xbb\xbf" "caf\xc3\xa9") << "";
-    QTest::newRow("utf16le-mark") << bytes("\xff\xfe" "a\0b\0") << "";
+    QTest::newRow("utf8-mark") << bytes("\xef\xbb\xbf"
+                                        "caf\xc3\xa9")
+                               << "";
+    QTest::newRow("utf16le-mark") << bytes("\xff\xfe"
+                                           "a\0b\0")
+                                  << "";
     QTest::newRow("utf16be-mark") << bytes("\xfe\xff\0a\0b") << "";
     QTest::newRow("utf32be-mark") << bytes("\0\0\xfe\xff\0\0\0a") << "";
     QTest::newRow("utf8-with-nul") << bytes("caf\xc3\xa9\0") << "";
@@ -505,9 +511,13 @@ void tst_Detection::tells_unicode_text_data()
         << "UTF-16LE";
     QTest::newRow("utf16-nul-character") << bytes("a\0\0\0b\0") << "";
     QTest::newRow("utf16-controls") << bytes("a\0\x01\0b\0") << "";
-    QTest::newRow("utf16-lone-surrogate") << bytes("a\0\x3d\xd8" "b\0") << "";
+    QTest::newRow("utf16-lone-surrogate") << bytes("a\0\x3d\xd8"
+                                                   "b\0")
+                                          << "";
     QTest::newRow("utf16-odd-length") << bytes("a\0b\0c") << "";
-    QTest::newRow("utf16-zeros-in-both-places") << bytes("a\0\0\x30" "b\0\0\x4e") << "";
+    QTest::newRow("utf16-zeros-in-both-places") << bytes("a\0\0\x30"
+                                                         "b\0\0\x4e")
+                                                << "";
     QTest::newRow("png") << bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff\x61")
                          << "";
     QTest::newRow("gzip") << bytes("\x1f\x8b\x08\0\0\0\0\0\0\x03\xcb\x48\xcd\xc9\xc9\x07\0") << "";

@@ -398,7 +398,8 @@ void tst_FileIo::few_open_files_hold_few_copies_at_once()
     const pid_t child = fork();
     if (child == 0) {
         const struct rlimit few = {48, 48};
-        _exit(setrlimit(RLIMIT_NOFILE, &few) != 0 ? 2 : raise_open_file_limit_for_copies() <= 2 ? 0 : 1);
+        _exit(setrlimit(RLIMIT_NOFILE, &few) != 0 ? 2 : raise_open_file_limit_for_copies() <= 2 ? 0
+                                                                                                : 1);
     }
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);

@@ -36,8 +36,7 @@ void tst_Naming::unique_output_path_data()
     QTest::newRow("directory-takes-name") << "memo.txt" << QStringList{"変換後-memo.txt/"} << "変換後-memo(1).txt";
     QTest::newRow("link-to-existing-takes-name") << "memo.txt" << QStringList{"target", "変換後-memo.txt>target"} << "変換後-memo(1).txt";
     QTest::newRow("dangling-link-counts-free") << "memo.txt" << QStringList{"変換後-memo.txt>missing"} << "変換後-memo.txt";
-    QTest::newRow("many-taken") << "a" << QStringList{"変換後-a", "変換後-a(1)", "変換後-a(2)", "変換後-a(3)", "変換後-a(4)",
-                                                   "変換後-a(5)", "変換後-a(6)", "変換後-a(7)", "変換後-a(8)", "変換後-a(9)"}
+    QTest::newRow("many-taken") << "a" << QStringList{"変換後-a", "変換後-a(1)", "変換後-a(2)", "変換後-a(3)", "変換後-a(4)", "変換後-a(5)", "変換後-a(6)", "変換後-a(7)", "変換後-a(8)", "変換後-a(9)"}
                                 << "変換後-a(10)";
 }
 

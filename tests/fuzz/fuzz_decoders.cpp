@@ -29,7 +29,8 @@ namespace {
 class StringSink : public ByteSink
 {
 public:
-    explicit StringSink(std::string &text) : text(text) { text.clear(); }
+    explicit StringSink(std::string &text)
+        : text(text) { text.clear(); }
     void write(const char *data, std::size_t size) override { text.append(data, size); }
 
 private:
@@ -66,7 +67,10 @@ bool strictly_valid_utf8(const std::string &text)
     const auto *end = p + text.size();
     while (p < end) {
         const unsigned c = *p;
-        int length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        int length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2
+                                : c >= 0xE0 && c <= 0xEF   ? 3
+                                : c >= 0xF0 && c <= 0xF4   ? 4
+                                                           : 0;
         if (length == 0 || end - p < length)
             return false;
         std::uint32_t code = length == 1 ? c : c & (0xFF >> (length + 1));

@@ -57,7 +57,8 @@ bool is_normal(const std::string &path)
 // glibc's iconv; empty (no path's name) when it cannot hold them.
 std::string encoded(const std::string &utf8, const QByteArray &mark)
 {
-    const char *name = mark == "Shift_JIS" ? "CP932" : mark == "EUC-JP" ? "EUC-JP-MS" : nullptr;
+    const char *name = mark == "Shift_JIS" ? "CP932" : mark == "EUC-JP" ? "EUC-JP-MS"
+                                                                        : nullptr;
     const iconv_t cd = name ? iconv_open(name, "UTF-8") : iconv_t(-1);
     if (cd == iconv_t(-1))
         return {};
@@ -105,14 +106,18 @@ std::string unescaped_name(const QByteArray &text, const QByteArray &mark = {})
             if (close < 0 || mark.isEmpty() || character == bytes.size())
                 return {};
             written += encoded(bytes.substr(0, character), mark)
-                + QByteArray::fromHex(text.mid(i + 1, close - i - 1)).toStdString();
+                       + QByteArray::fromHex(text.mid(i + 1, close - i - 1)).toStdString();
             bytes.clear();
             i = close;
             continue;
         }
-        const int digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+        const int digits = kind == 'x' ? 2 : kind == 'u' ? 4
+                                         : kind == 'U'   ? 8
+                                                         : 0;
         if (digits == 0) {
-            bytes += kind == 'n' ? '\n' : kind == 'r' ? '\r' : kind == 't' ? '\t' : kind;
+            bytes += kind == 'n' ? '\n' : kind == 'r' ? '\r'
+                                      : kind == 't'   ? '\t'
+                                                      : kind;
             continue;
         }
         bool ok = false;
@@ -193,7 +198,7 @@ void check_dropped(const QByteArray &entry)
     // where they are not UTF-8, and every "%" for itself once one is not
     // followed by two hex digits; the line shows them as they are spelt.
     const bool well_formed = std::none_of(entry.begin(), entry.end(), [](char c) { return c & 0x80; })
-        && !QRegularExpression("%(?![0-9A-Fa-f]{2})").match(QString::fromLatin1(entry.constData(), entry.size())).hasMatch();
+                             && !QRegularExpression("%(?![0-9A-Fa-f]{2})").match(QString::fromLatin1(entry.constData(), entry.size())).hasMatch();
     if (dropped.path.size() > 1024 || (well_formed && whole.compare(0, dropped.path.size(), dropped.path) != 0))
         fail("the refused path's line does not show its start", whole);
 }

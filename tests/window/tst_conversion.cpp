@@ -107,9 +107,13 @@ void tst_Conversion::converts_files_to_utf8_data()
     QTest::newRow("utf8-copied") << QByteArray("hello, 世界\n") << "UTF-8" << QByteArray("hello, 世界\n");
     QTest::newRow("utf8-bom-dropped") << QByteArray("\xEF\xBB\xBFhello, 世界\r\n") << "UTF-8" << QByteArray("hello, 世界\r\n");
     QTest::newRow("shift_jis-crlf") << QByteArray("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x41\x90\xa2\x8a\x45\x81\x42\r\n"
-                                                  "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n", 44)
+                                                  "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\r\n",
+                                                  44)
                                     << "SHIFT_JIS" << QByteArray("こんにちは、世界。\r\n日本語のテキストです。\r\n");
-    QTest::newRow("utf16le-bom") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x42\x30", 10) << "UTF-16" << QByteArray("a\r\nあ");
+    QTest::newRow("utf16le-bom") << QByteArray("\xFF\xFE"
+                                               "a\0\r\0\n\0\x42\x30",
+                                               10)
+                                 << "UTF-16" << QByteArray("a\r\nあ");
 }
 
 void tst_Conversion::converts_files_to_utf8()
@@ -138,7 +142,10 @@ void tst_Conversion::labels_do_not_depend_on_the_files_before()
     const QList<QPair<QByteArray, QString>> samples = {
         {QByteArray("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42"), "SHIFT_JIS"},
         {QByteArray("\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8\xa4\xc7\xa4\xb9\xa1\xa3"), "EUC-JP"},
-        {QByteArray("\xFF\xFE" "a\0b\0", 6), "UTF-16"},
+        {QByteArray("\xFF\xFE"
+                    "a\0b\0",
+                    6),
+         "UTF-16"},
         {QByteArray("plain text\n"), "ASCII"},
         {QByteArray("日本語のテキストです。"), "UTF-8"},
         {QByteArray(), "utf-8"},
@@ -163,7 +170,7 @@ void tst_Conversion::skips_what_is_not_a_file()
     QCOMPARE(run(window).title, done_title);
     QCOMPARE(plain_text(window, "log_box").section('\n', 2),
              "スキップ（存在しないかファイルでない）: " + shown("sub")
-             + "\nスキップ（存在しないかファイルでない）: " + shown("gone.txt"));
+                 + "\nスキップ（存在しないかファイルでない）: " + shown("gone.txt"));
 }
 
 // Dolphin gives U+FFFD for each byte of a name that is not UTF-8: where more
@@ -238,7 +245,7 @@ void tst_Conversion::errors_are_logged_and_the_run_goes_on()
     const QStringList log = plain_text(window, "log_box").split('\n');
     QCOMPARE(log.size(), 4);
     QCOMPARE(log[2], "エラー: " + QString::fromStdString(bad) + " -> "
-                     + error.arg(dir->path(), QString::fromStdString(long_name)));
+                         + error.arg(dir->path(), QString::fromStdString(long_name)));
     QVERIFY(log[3].startsWith("変換: " + shown("good.txt")));
     QCOMPARE(read_bytes(path("変換後-good.txt")), QByteArray("text"));
     QVERIFY(!exists(path("bad/変換後-in.txt")));
@@ -269,7 +276,9 @@ void tst_Conversion::names_are_converted_exactly_as_dropped_data()
 
     QTest::newRow("trailing-space") << QByteArray("a.txt ") << QByteArray("a.txt") << "a.txt ";
     QTest::newRow("line-break") << QByteArray("x\nb.txt") << QByteArray("b.txt") << "x\\nb.txt";
-    QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8" "c.txt") << QByteArray("c.txt") << "x\\u2028c.txt";
+    QTest::newRow("line-separator") << QByteArray("x\xE2\x80\xA8"
+                                                  "c.txt")
+                                    << QByteArray("c.txt") << "x\\u2028c.txt";
     QTest::newRow("shift_jis-name") << QByteArray("\x83\x81\x83\x82.txt") << QByteArray() << "\\[Shift_JIS]メモ.txt";
     QTest::newRow("euc-jp-name") << QByteArray("\xA5\xE1\xA5\xE2.txt") << QByteArray() << "\\[EUC-JP]メモ.txt";
     QTest::newRow("latin-1-name") << QByteArray("\xE9t\xE9.txt") << QByteArray() << "\\xE9t\\xE9.txt";
@@ -385,14 +394,15 @@ void tst_Conversion::next_file_is_read_where_its_folder_path_leads_now()
     // The lease holder hears of the lease's break, which needs no signal.
     const auto tell_of_breaks = signal(SIGIO, SIG_IGN);
     std::thread holder;
-    const bool leased = swap_when_opened(path("folder/a.txt"), [&] {
+    const auto swap_folder = [&] {
         if (rename(path("folder").c_str(), path("moved").c_str()) != 0)
             return;
         if (replacement == "folder")
             QCOMPARE(rename(path("target").c_str(), path("folder").c_str()), 0);
         else
             QCOMPARE(symlink(path("target").c_str(), path("folder").c_str()), 0);
-    }, holder);
+    };
+    const bool leased = swap_when_opened(path("folder/a.txt"), swap_folder, holder);
     if (leased) {
         run(window);
         holder.join();
@@ -467,31 +477,46 @@ void tst_Conversion::copy_is_no_more_readable_than_its_input_data()
 
     // user::rw- user:nobody:rw- group::r-- mask::rw- other::---, as setfacl -d writes it
     const QByteArray nobody_may_write("\x02\0\0\0"
-                                      "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\x06\0\xfe\xff\0\0"
-                                      "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x06\0\xff\xff\xff\xff"
-                                      "\x20\0\0\0\xff\xff\xff\xff", 44);
+                                      "\x01\0\x06\0\xff\xff\xff\xff"
+                                      "\x02\0\x06\0\xfe\xff\0\0"
+                                      "\x04\0\x04\0\xff\xff\xff\xff"
+                                      "\x10\0\x06\0\xff\xff\xff\xff"
+                                      "\x20\0\0\0\xff\xff\xff\xff",
+                                      44);
     // user::rw- group::--- group:6:r-- mask::r-- other::---: the mode reads 0640,
     // yet the owning group may not read.
     const QByteArray owning_group_shut_out("\x02\0\0\0"
-                                           "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\0\0\xff\xff\xff\xff"
-                                           "\x08\0\x04\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
-                                           "\x20\0\0\0\xff\xff\xff\xff", 44);
+                                           "\x01\0\x06\0\xff\xff\xff\xff"
+                                           "\x04\0\0\0\xff\xff\xff\xff"
+                                           "\x08\0\x04\0\x06\0\0\0"
+                                           "\x10\0\x04\0\xff\xff\xff\xff"
+                                           "\x20\0\0\0\xff\xff\xff\xff",
+                                           44);
     // user::rw- group::r-- group:6:--- mask::r-- other::r--: the mode reads 0644.
     const QByteArray group_6_shut_out("\x02\0\0\0"
-                                      "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\x04\0\xff\xff\xff\xff"
-                                      "\x08\0\0\0\x06\0\0\0" "\x10\0\x04\0\xff\xff\xff\xff"
-                                      "\x20\0\x04\0\xff\xff\xff\xff", 44);
+                                      "\x01\0\x06\0\xff\xff\xff\xff"
+                                      "\x04\0\x04\0\xff\xff\xff\xff"
+                                      "\x08\0\0\0\x06\0\0\0"
+                                      "\x10\0\x04\0\xff\xff\xff\xff"
+                                      "\x20\0\x04\0\xff\xff\xff\xff",
+                                      44);
     // user::rw- group::r-- mask::--- other::r--: the mode reads 0604; the mask
     // takes from the owning group what its entry grants.
     const QByteArray mask_shuts_the_group_out("\x02\0\0\0"
-                                              "\x01\0\x06\0\xff\xff\xff\xff" "\x04\0\x04\0\xff\xff\xff\xff"
-                                              "\x10\0\0\0\xff\xff\xff\xff" "\x20\0\x04\0\xff\xff\xff\xff", 36);
+                                              "\x01\0\x06\0\xff\xff\xff\xff"
+                                              "\x04\0\x04\0\xff\xff\xff\xff"
+                                              "\x10\0\0\0\xff\xff\xff\xff"
+                                              "\x20\0\x04\0\xff\xff\xff\xff",
+                                              36);
 
     // user::rw- user:nobody:rw- group::r-- mask::rw- other::r--: the mode reads 0664.
     const QByteArray nobody_may_also_write("\x02\0\0\0"
-                                           "\x01\0\x06\0\xff\xff\xff\xff" "\x02\0\x06\0\xfe\xff\0\0"
-                                           "\x04\0\x04\0\xff\xff\xff\xff" "\x10\0\x06\0\xff\xff\xff\xff"
-                                           "\x20\0\x04\0\xff\xff\xff\xff", 44);
+                                           "\x01\0\x06\0\xff\xff\xff\xff"
+                                           "\x02\0\x06\0\xfe\xff\0\0"
+                                           "\x04\0\x04\0\xff\xff\xff\xff"
+                                           "\x10\0\x06\0\xff\xff\xff\xff"
+                                           "\x20\0\x04\0\xff\xff\xff\xff",
+                                           44);
 
     QTest::newRow("ordinary") << 0644 << -1 << -1 << QByteArray() << QByteArray() << 0644 << "";
     QTest::newRow("private") << 0600 << -1 << -1 << QByteArray() << QByteArray() << 0600 << "";
@@ -572,9 +597,12 @@ void tst_Conversion::copy_of_someone_elses_file_is_the_users_to_read_and_write_d
 
     // user::--- user:nobody:r-- group::--- mask::r-- other::---
     const QByteArray nobody_alone_may_read("\x02\0\0\0"
-                                           "\x01\0\0\0\xff\xff\xff\xff" "\x02\0\x04\0\xfe\xff\0\0"
-                                           "\x04\0\0\0\xff\xff\xff\xff" "\x10\0\x04\0\xff\xff\xff\xff"
-                                           "\x20\0\0\0\xff\xff\xff\xff", 44);
+                                           "\x01\0\0\0\xff\xff\xff\xff"
+                                           "\x02\0\x04\0\xfe\xff\0\0"
+                                           "\x04\0\0\0\xff\xff\xff\xff"
+                                           "\x10\0\x04\0\xff\xff\xff\xff"
+                                           "\x20\0\0\0\xff\xff\xff\xff",
+                                           44);
 
     QTest::newRow("read as anyone") << 0044 << QByteArray();
     QTest::newRow("read as a user the ACL names") << 0000 << nobody_alone_may_read;

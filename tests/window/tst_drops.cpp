@@ -162,16 +162,20 @@ void tst_Drops::paths_too_long_to_open_are_refused_data()
     const QString too_long_name(NAME_MAX + 1, 'n');
     const QByteArray day_85 = QByteArray("%E6%97%A5").repeated(85);   // 日, NAME_MAX bytes
     QTest::newRow("longest that can be opened")
-        << QUrl::fromLocalFile(longest_folder + '/' + name).toEncoded() + "\r\n" << false
+        << QUrl::fromLocalFile(longest_folder + '/' + name).toEncoded() + "\r\n"
+        << false
         << QStringList{longest_folder + '/' + name} << QStringList{"ドロップ: " + longest_folder + '/' + name};
     QTest::newRow("name longer than NAME_MAX")
-        << "file:///tmp/" + too_long_name.toLatin1() + "/a.txt\r\n" << false << QStringList{}
+        << "file:///tmp/" + too_long_name.toLatin1() + "/a.txt\r\n"
+        << false << QStringList{}
         << QStringList{"スキップ（名前が長すぎます）: /tmp/" + too_long_name + "/a.txt"};
     QTest::newRow("escaped name of NAME_MAX bytes")
-        << "file:///tmp/" + day_85 + "\r\n" << false << QStringList{"/tmp/" + QString("日").repeated(85)}
+        << "file:///tmp/" + day_85 + "\r\n"
+        << false << QStringList{"/tmp/" + QString("日").repeated(85)}
         << QStringList{"ドロップ: /tmp/" + QString("日").repeated(85)};
     QTest::newRow("escaped name longer than NAME_MAX")
-        << "file:///tmp/" + day_85 + "%E6%97%A5\r\n" << false << QStringList{}
+        << "file:///tmp/" + day_85 + "%E6%97%A5\r\n"
+        << false << QStringList{}
         << QStringList{"スキップ（名前が長すぎます）: /tmp/" + QString("日").repeated(86)};
     // Shown by its first 1,024 bytes.
     QTest::newRow("folder part of PATH_MAX bytes")
@@ -183,14 +187,16 @@ void tst_Drops::paths_too_long_to_open_are_refused_data()
                                             << QStringList{}
                                             << QStringList{"スキップ（名前が長すぎます）: /tmp/" + QString(1018, 'x') + "…"};
     QTest::newRow("between others")
-        << "file:///tmp/a.txt\r\nfile://localhost/tmp/" + too_long_name.toLatin1() + "\r\nfile:///tmp/b.txt\r\n" << false
+        << "file:///tmp/a.txt\r\nfile://localhost/tmp/" + too_long_name.toLatin1() + "\r\nfile:///tmp/b.txt\r\n"
+        << false
         << QStringList{"/tmp/a.txt", "/tmp/b.txt"}
         << QStringList{"ドロップ: /tmp/a.txt", "スキップ（名前が長すぎます）: /tmp/" + too_long_name, "ドロップ: /tmp/b.txt"};
     QTest::newRow("web link") << "https://example.com/" + QByteArray(4 << 20, 'x') << false << QStringList{}
                               << QStringList{};
     QTest::newRow("another host's") << "file://server/" + too_long_name.toLatin1() << false << QStringList{}
                                     << QStringList{};
-    QTest::newRow("pasted") << "file:///tmp/" + too_long_name.toLatin1() + "\r\n" << true << QStringList{}
+    QTest::newRow("pasted") << "file:///tmp/" + too_long_name.toLatin1() + "\r\n"
+                            << true << QStringList{}
                             << QStringList{"スキップ（名前が長すぎます）: /tmp/" + too_long_name};
 }
 

@@ -67,7 +67,8 @@ void tst_PathText::display_keeps_one_path_on_one_line_data()
     QTest::newRow("nel-ls-ps") << QByteArray("/tmp/\xC2\x85\xE2\x80\xA8\xE2\x80\xA9") << QString("/tmp/\\u0085\\u2028\\u2029");
     QTest::newRow("frame-marks-object") << QByteArray("/tmp/x\xEF\xB7\x90y\xEF\xB7\x91\xEF\xBF\xBC")
                                         << QString("/tmp/x\\uFDD0y\\uFDD1\\uFFFC");
-    QTest::newRow("bom-zwsp-bidi-override") << QByteArray("/tmp/\xEF\xBB\xBF" "a\xE2\x80\x8B\xE2\x80\xAEtxt.exe")
+    QTest::newRow("bom-zwsp-bidi-override") << QByteArray("/tmp/\xEF\xBB\xBF"
+                                                          "a\xE2\x80\x8B\xE2\x80\xAEtxt.exe")
                                             << QString("/tmp/\\uFEFFa\\u200B\\u202Etxt.exe");
     QTest::newRow("unassigned-astral") << QByteArray("/tmp/\xF1\x8D\x90\x8F") << QString("/tmp/\\U0004D40F");
     QTest::newRow("kept-as-they-are") << QByteArray("/tmp/a\xC2\xA0\xE3\x80\x80\xEF\xBF\xBD\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 ")
