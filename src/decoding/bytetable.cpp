@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -162,8 +163,10 @@ std::unique_ptr<Decoder> make_table_decoder(const std::string &key, const std::f
                                             LongSequenceReader longer)
 {
     // Tables are read once and kept: a run over thousands of small files must not rebuild them.
-    // Process-wide state: one thread fills it.
+    // What they hold is the same for every caller; a caller on another thread waits for the one reading.
+    static std::mutex reading;
     static std::map<std::string, std::unique_ptr<const ByteTable>> tables;
+    const std::lock_guard<std::mutex> lock(reading);
     std::unique_ptr<const ByteTable> &table = tables[key];
     if (!table)
         table = std::make_unique<const ByteTable>(open(), longer);

@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -36,10 +37,13 @@ const std::vector<Character> &first_blocks()
 }
 
 // Past the first blocks, each character is asked of ICU once and kept too.
-// Process-wide state: one file is detected at a time.
+// What they hold is the same for every caller; a caller on another thread
+// waits for the one asking. An entry once made stays where it is.
 const Character &other_character(char32_t c)
 {
+    static std::mutex asking;
     static std::unordered_map<char32_t, Character> others;
+    const std::lock_guard<std::mutex> lock(asking);
     auto found = others.find(c);
     if (found == others.end())
         found = others.emplace(c, character_of(c)).first;
