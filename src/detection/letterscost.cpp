@@ -2,6 +2,7 @@
 #include "charclasses.h"
 #include "lettercharacters.h"
 #include "letterlanguages.h"
+#include "thaicost.h"
 
 #include <algorithm>
 #include <array>
@@ -21,11 +22,6 @@ bool is_common_sign(char32_t c)
     static const std::u32string signs = U"\u00A0\u00AB\u00BB\u00B7\u00B0\u00D7\u00A9\u00AE\u00A3\u00A7\u00BF\u00A1"
                                         U"\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2022\u2026\u20AC";
     return signs.find(c) != std::u32string::npos;
-}
-
-bool is_thai_mark(char32_t c)
-{
-    return c == 0x0E31 || in(c, 0x0E34, 0x0E3A) || in(c, 0x0E47, 0x0E4E);
 }
 
 // Whether each accented letter of a text stands in a word with ASCII letters:
@@ -62,19 +58,12 @@ private:
 double letter_place_cost(const std::u32string &text, std::size_t i, const Character &letter,
                          WordsWithAscii &words_with_ascii)
 {
-    const char32_t c = text[i];
     const UScriptCode script = letter.script;
     const char32_t before = i > 0 ? text[i - 1] : U' ';
     const char32_t after = i + 1 < text.size() ? text[i + 1] : U' ';
     double cost = 0;
     if (script == USCRIPT_THAI) {
-        // A Thai vowel or tone mark above or below follows a consonant; a vowel written before one precedes it.
-        if (is_thai_mark(c) && !in(before, 0x0E01, 0x0E2E) && !is_thai_mark(before))
-            cost += costs::misplaced_thai_mark;
-        if (in(c, 0x0E40, 0x0E44) && !in(after, 0x0E01, 0x0E2E))
-            cost += costs::misplaced_thai_mark;
-        // Thai sets numbers apart from its words.
-        cost += costs::thai_glued_to_digit * (int(in(before, '0', '9')) + int(in(after, '0', '9')));
+        cost += thai_place_cost(before, text[i], after);
     } else if (script == USCRIPT_LATIN) {
         // An accented letter stands in a word of ASCII letters.
         if (!words_with_ascii.hold(i))
@@ -86,31 +75,6 @@ double letter_place_cost(const std::u32string &text, std::size_t i, const Charac
         cost += character(before).lower   ? costs::capital_after_small
                 : character(before).upper ? costs::capital_after_capital
                                           : costs::capital_elsewhere;
-    return cost;
-}
-
-// Thai words hold vowels: letters or marks written before, above, below or after the consonants.
-bool is_thai_vowel(char32_t c)
-{
-    return in(c, 0x0E24, 0x0E24) || in(c, 0x0E26, 0x0E26) || in(c, 0x0E30, 0x0E39) || in(c, 0x0E40, 0x0E44)
-           || c == 0x0E2D || c == 0x0E27 || c == 0x0E22;
-}
-
-double thai_words_cost(const std::u32string &text)
-{
-    double cost = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (!in(text[i], 0x0E01, 0x0E5B)) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        bool vowel = false;
-        for (; end < text.size() && in(text[end], 0x0E01, 0x0E5B); ++end)
-            vowel = vowel || is_thai_vowel(text[end]);
-        cost += vowel ? 0 : costs::thai_word_without_vowel;
-        i = end;
-    }
     return cost;
 }
 
