@@ -63,7 +63,6 @@ std::unique_ptr<WrittenCopy> write_copy(RunResources &resources, RunFolders &fol
     OutputFile copy = OutputFile::create(resources.copy_memory, folder_fd, *folder->file_system, made_with, shown_copy);
     CopySink sink(copy, *input);
     chosen.decoder->decode(input->view(), sink);
-    input->check_whole();
     if (read_whole)
         read_whole(path);
     // A big file is read while it is decoded, long after it was opened: an
@@ -71,8 +70,8 @@ std::unique_ptr<WrittenCopy> write_copy(RunResources &resources, RunFolders &fol
     // to read, has the copy shut them out too. This is the last look, as the
     // input closes here: a copy waiting to be named with its input open would
     // hold a third descriptor. Where nothing changed, the copy already is as
-    // it must be.
-    const Access now = input->copy_access();
+    // it must be. The same look tells that the input was whole.
+    const Access now = input->whole_copy_access();
     if (now != made_with)
         copy.restrict_access(now, shown_copy);
     copy.finish_writing();

@@ -47,7 +47,7 @@ struct RunResources
 //
 // What a copy may grant is read from its open input when the copy is made,
 // and again once the input's last byte is read (see
-// FileContent::copy_access()); the copy keeps the less of the two.
+// FileContent::whole_copy_access()); the copy keeps the less of the two.
 // on_read_whole, where given, hears of each input's path between its last byte
 // and that second look, where a change of its owner's is the last to reach
 // the copy: the tests make one there.

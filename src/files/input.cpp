@@ -133,13 +133,24 @@ Access FileContent::copy_access() const
     return ::copy_access(file.get(), st);
 }
 
-void FileContent::check_whole() const
+struct stat FileContent::stat_of_whole() const
 {
     struct stat st;
     if (fstat(file.get(), &st) != 0)
         throw OsError(errno, shown_path);
     if (cut_short() || std::uint64_t(st.st_size) < view().size())
         throw OsError(EIO, shown_path);
+    return st;
+}
+
+void FileContent::check_whole() const
+{
+    stat_of_whole();
+}
+
+Access FileContent::whole_copy_access() const
+{
+    return ::copy_access(file.get(), stat_of_whole());
 }
 
 void FileContent::map(std::size_t length)

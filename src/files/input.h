@@ -49,11 +49,15 @@ public:
     // Throws OsError naming the file, as a failed read, when it was cut
     // short or is now shorter than what was read.
     void check_whole() const;
+    // Both at once, once the last byte is read: what its copy may grant now,
+    // if it was whole.
+    Access whole_copy_access() const;
 
 private:
     friend std::optional<FileContent> read_file(InputMemory &memory, int folder, const std::string &name,
                                                 const std::string &shown_path);
     FileContent(InputMemory &memory, Descriptor opened, std::string shown);
+    struct stat stat_of_whole() const;
     void read_whole(std::size_t expected);
     void map(std::size_t length);
     void reserve(std::size_t new_capacity);
