@@ -9,21 +9,24 @@ namespace {
 
 using Bytes = const unsigned char *;
 
-// Each takes the bytes from the first above ASCII.
-bool could_be_shift_jis(Bytes p, Bytes end)
+// Whether every character above ASCII has a shape the encoding gives one.
+bool all_shaped(Bytes p, Bytes end, JisCharacter (*character)(Bytes, Bytes))
 {
     std::size_t size;
-    while ((p = ascii_run_end(p, end)) < end && (size = shift_jis_character(p, end).size) != 0)
+    while ((p = ascii_run_end(p, end)) < end && (size = character(p, end).size) != 0)
         p += size;
     return p == end;
 }
 
+// Each takes the bytes from the first above ASCII.
+bool could_be_shift_jis(Bytes p, Bytes end)
+{
+    return all_shaped(p, end, shift_jis_character);
+}
+
 bool could_be_euc_jp(Bytes p, Bytes end)
 {
-    std::size_t size;
-    while ((p = ascii_run_end(p, end)) < end && (size = euc_jp_character(p, end).size) != 0)
-        p += size;
-    return p == end;
+    return all_shaped(p, end, euc_jp_character);
 }
 
 // ISO-2022-JP is all ASCII bytes, and switches to kanji with an escape.
