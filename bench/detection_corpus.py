@@ -63,20 +63,10 @@ LATIN_WORDS = ["PDF", "Zoom", "Excel", "Word", "Teams", "USB", "FAX", "PC", "CD"
 # --- Sources ---------------------------------------------------------------
 
 def skk_entries(name):
-    """(reading, [candidate, annotation]) of an SKK dictionary's okuri-less entries."""
-    entries = []
-    with open(os.path.join(SKK, name), encoding="euc_jis_2004", errors="replace") as f:
-        for line in f:
-            if line.startswith(";") or " /" not in line:
-                continue
-            reading, _, rest = line.rstrip("\n").partition(" /")
-            if reading.startswith(">") or reading.endswith(">") or reading[-1:].isascii():
-                continue
-            for item in rest.split("/"):
-                word, _, note = item.partition(";")
-                if word and "(" not in word and "\ufffd" not in word:
-                    entries.append((reading, word, note))
-    return entries
+    """(reading, word, note) of an SKK dictionary's okuri-less entries, but suffixes and prefixes."""
+    def okuri_less(reading):
+        return not reading.startswith(">") and not reading.endswith(">") and not reading[-1:].isascii()
+    return office_sources.skk_entries(name, okuri_less)
 
 
 def jis_text(text):

@@ -234,21 +234,28 @@ def prose(pages, codec):
     return [page for page in kept if page]
 
 
-def skk_words(name):
-    """(reading, word, note) of an SKK dictionary's okuri-less entries (of those looked up by an
-    English word too)."""
+def skk_entries(name, takes_reading):
+    """(reading, word, note) of each candidate of an SKK dictionary whose reading takes_reading
+    takes, but candidates with a note in parentheses or a character the dictionary's encoding lacks."""
     entries = []
     with open(os.path.join(SKK, name), encoding="euc_jis_2004", errors="replace") as f:
         for line in f:
             reading, _, rest = line.rstrip("\n").partition(" /")
-            okuri = "\u3041" <= reading[:1] <= "\u3096" and reading[-1:].isascii()
-            if line.startswith(";") or not rest or not reading or okuri:
+            if line.startswith(";") or not rest or not takes_reading(reading):
                 continue
             for item in rest.split("/"):
                 word, _, note = item.partition(";")
                 if word and "\ufffd" not in word and "(" not in word:
                     entries.append((reading, word, note))
     return entries
+
+
+def skk_words(name):
+    """(reading, word, note) of an SKK dictionary's okuri-less entries (of those looked up by an
+    English word too)."""
+    def okuri_less(reading):
+        return reading and not ("\u3041" <= reading[:1] <= "\u3096" and reading[-1:].isascii())
+    return skk_entries(name, okuri_less)
 
 
 # --- Short texts in other languages ------------------------------------------
@@ -383,6 +390,17 @@ def csv_list(rng, locale, codec, cities, people):
     return "\n".join(lines) + "\n"
 
 
+def texts_in(rng, label, codec, locales, make, keep=lambda text: True):
+    """PER_ENCODING (label, text) for the codec: each text made by make(locale, how many are made
+    so far) for a locale drawn in turn, of those the codec holds and keep takes."""
+    texts = []
+    while len(texts) < PER_ENCODING:
+        text = make(rng.choice(locales), len(texts))
+        if holds(text, codec) and keep(text):
+            texts.append((label, text))
+    return texts
+
+
 def mails_and_lists(rng, used):
     cities, sentences = {}, {}
     for locale in WESTERN + CENTRAL + ["ru"]:
@@ -397,16 +415,11 @@ def mails_and_lists(rng, used):
         encodings.append((label, codec, label))
         held = {locale: ([s for s in sentences[locale] if holds(s, codec)],
                          [c for c in cities[locale] if holds(c, codec)]) for locale in locales}
-        count = 0
-        while count < PER_ENCODING:
-            locale = rng.choice(locales)
+        def mail_or_list(locale, count):
             if count % 2:
-                text = csv_list(rng, locale, codec, held[locale][1], people[locale])
-            else:
-                text = mail(rng, locale, codec, charset, held[locale][0], people[locale], named=count % 4 == 0)
-            if holds(text, codec) and not text.isascii():
-                texts.append((label, text))
-                count += 1
+                return csv_list(rng, locale, codec, held[locale][1], people[locale])
+            return mail(rng, locale, codec, charset, held[locale][0], people[locale], named=count % 4 == 0)
+        texts += texts_in(rng, label, codec, locales, mail_or_list, lambda text: not text.isascii())
     return [("European mails and CSV lists", encodings, texts)]
 
 
@@ -448,13 +461,9 @@ def web_pages(rng, used):
         encodings.append((label, codec, label))
         held = {locale: ([h for h in headings[locale] if holds(h, codec)],
                          [p for p in paragraphs[locale] if holds(p, codec)]) for locale in locales}
-        count = 0
-        while count < PER_ENCODING:
-            locale = rng.choice(locales)
-            page = web_page(rng, locale, charset, *held[locale], named=count % 2 == 0)
-            if holds(page, codec):
-                texts.append((label, page))
-                count += 1
+        def page(locale, count):
+            return web_page(rng, locale, charset, *held[locale], named=count % 2 == 0)
+        texts += texts_in(rng, label, codec, locales, page)
     return [("web pages", encodings, texts)]
 
 
